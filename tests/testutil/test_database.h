@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "uni_sql_database.h"
+
+// Points db at the private test server from the environment (host, port, user, password)
+// and at databaseName; it does not connect. Fails the test when no server is configured.
+void ConfigureTestServer(TUniSQLDatabase& db, const QString& databaseName);
+
+// A database of the test's own on the private server: created with a unique name
+// (utf8mb4, Hungarian collation) and dropped again when the fixture ends, so tests running in
+// parallel never meet. Db() is a connection to it.
+class TestDatabase {
+ public:
+  explicit TestDatabase(const QString& prefix = QStringLiteral("zt"));
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  const QString& Name() const { return m_name; }
+  bool Ok() const { return m_ok; }
+  TUniSQLDatabase& Db() { return *m_db; }
+  // A further connection to the same database (another workstation).
+  std::unique_ptr<TUniSQLDatabase> Connect() const;
+  // Runs statements (split as ExecSQL splits them) on Db(); a failure fails the test.
+  void Exec(const QString& sql);
+  // The first column of the first row of a query, as text; a failure fails the test.
+  QString Value(const QString& sql);
+
+ private:
+  QString m_name;
+  bool m_ok = false;
+  std::unique_ptr<TUniSQLDatabase> m_admin;
+  std::unique_ptr<TUniSQLDatabase> m_db;
+};
