@@ -1,0 +1,97 @@
+#include "custom_date_edit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "date_button.h"
+#include "form_napt_top.h"
+#include "format_settings.h"
+
+const QString TCustomDateEdit::EmptyText = QStringLiteral("    .  .  ");
+
+TCustomDateEdit::TCustomDateEdit(QWidget* owner, bool dataAware)
+    : QLineEdit(owner), m_button(dataAware ? new TDBDateButton(this) : new TdateButton(this)) {
+  // Digits may be left out, so a half-typed date is kept for the leave to judge.
+  setInputMask(QStringLiteral("0000.00.00;_"));
+  connect(m_button, &QToolButton::clicked, this, &TCustomDateEdit::Popup);
+}
+
+QString TCustomDateEdit::Text() const {
+  QString text = displayText();
+  text.replace(u'_', u' ');
+  return text;
+}
+
+bool TCustomDateEdit::IsEmptyText(const QString& text) {
+  return text.isEmpty() || text == EmptyText;
+}
+
+bool TCustomDateEdit::ReadDate(const QString& text, QDate& date) {
+  QDateTime value;
+  if (!TextToDateTime(text.left(10), value) || !value.isValid()) return false;
+  date = value.date();
+  return true;
+}
+
+void TCustomDateEdit::Popup() {
+  if (!CanPopup()) {
+    QApplication::beep();
+    return;
+  }
+  TFormNaptTop form(this);
+  form.SetDate(PopupDate());
+  form.move(TFormNaptTop::PlaceUnder(QRect(mapToGlobal(QPoint(0, 0)), size()), form.size(),
+                                     screen()->geometry().size()));
+  if (form.exec() == QDialog::Accepted) Picked(form.Date());
+}
+
+void TCustomDateEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == PopupKeyCode() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    Popup();
+    return;
+  }
+  // The mask takes digits and skips over a typed separator; anything else is refused aloud.
+  const QString text = event->text();
+  if (!text.isEmpty() && text[0].isPrint() && !text[0].isDigit() && text[0] != u'.') {
+    QApplication::beep();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TCustomDateEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  const auto reason = event->reason();
+  if (m_focused && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason))
+    return;
+  // Focus sent back by a refused leave keeps what was typed.
+  if (!m_focused) {
+    m_focused = true;
+    Entered();
+  }
+  selectAll();
+}
+
+void TCustomDateEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  const auto reason = event->reason();
+  if (!m_focused || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  if (!Leaving()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  m_focused = false;
+  Left();
+  emit exited();
+}
+
+void TCustomDateEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  const int side = height();
+  m_button->setGeometry(width() - side, 0, side, side);
+  // Keep the text clear of the button.
+  setTextMargins(0, 0, side, 0);
+}
