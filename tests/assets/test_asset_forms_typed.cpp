@@ -152,8 +152,11 @@ TEST_F(AssetFormsTyped, ImpossibleItemDateKeepsTheFormOpenWithWhatWasTyped) {
     TypeOver(item->DBESZOVEG, QString::fromUtf8("Csőcsatlakozás, kábel ÁTK-12"));
     TypeOver(item->DBEBRUTTONOV, "120000");
     TypeOver(item->DBEDATUM, "20240230");
-    // The click does not take the focus from a date that is no date: nothing happens.
+    // Neither the click (it does not take the focus from a date that is no date), nor F9, nor
+    // Enter does anything.
     Click(item->BtnOk);
+    PressKey(item, Qt::Key_F9);
+    PressKey(item, Qt::Key_Return);
     EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('|').toStdString();
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(item->DBEDATUM->hasFocus());
