@@ -116,8 +116,7 @@ class FormKeys : public QObject {
 bool ReadyToConfirm(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
     const auto* check = dynamic_cast<const TConfirmCheck*>(w);
-    if (!check || !w->isVisibleTo(window) || !w->isEnabled() || check->ConfirmableText())
-      continue;
+    if (!check || !w->isVisibleTo(window) || !w->isEnabled() || check->ConfirmableText()) continue;
     QApplication::beep();
     w->setFocus(Qt::OtherFocusReason);
     return false;

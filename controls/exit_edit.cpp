@@ -11,6 +11,7 @@ namespace {
 bool windowSwitch(Qt::FocusReason reason) {
   return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
+
 // Eats the click whose press took the focus away from an edit that refused to be left: the
 // press is being delivered when the leave is refused, so the button under it must not act.
 // Any other input first (a key, a wheel turn) ends it.

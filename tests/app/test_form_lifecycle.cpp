@@ -306,7 +306,7 @@ struct ButtonCase {
   QString title, item;  // the menu item
   QString button;       // the button's caption
   Effect effect;
-  Reach reach;          // none: the menu's form itself
+  Reach reach;  // none: the menu's form itself
 };
 
 QPushButton* ButtonOf(QWidget* form, const QString& caption) {
@@ -369,9 +369,9 @@ TEST_F(FormLifecycle, EnterOnAButtonBesideOkPressesThatButton) {
       {"Kere&sés", "", "&Tételek", Effect::Opens, ToAssetForm},
       {"Kere&sés", "", "&Bezárás", Effect::Closes, ToItemForm},
   };
-  for (const char* listing : {"&Karton", "&Feladás", "&Leltáriszám lista", "K&ontírszámos lista",
-                              "Összesítő lista", "Költséghelyes Karton",
-                              "Költséghelyes leltáriszám lista", "Költséghelyes feladás"})
+  for (const char* listing :
+       {"&Karton", "&Feladás", "&Leltáriszám lista", "K&ontírszámos lista", "Összesítő lista",
+        "Költséghelyes Karton", "Költséghelyes leltáriszám lista", "Költséghelyes feladás"})
     cases.append({lists, QString::fromUtf8(listing), "&Mégsem", Effect::Closes, {}});
   // The company data form puts the default period in as it opens, cancelled or not.
   Exec("ZARNDAT001", "INSERT INTO PONTOSOK VALUES ('2000-01-01', '2100-01-01', 'N')");
@@ -437,8 +437,8 @@ TEST_F(FormLifecycle, EnterOnAButtonBesideOkPressesThatButton) {
             break;
           case Effect::Ticks:
             EXPECT_TRUE(form->isVisible());
-            for (QCheckBox* box : form->findChildren<QCheckBox*>(
-                     QRegularExpression("^CheckBox[0-9]+$")))
+            for (QCheckBox* box :
+                 form->findChildren<QCheckBox*>(QRegularExpression("^CheckBox[0-9]+$")))
               EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
             break;
         }

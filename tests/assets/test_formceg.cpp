@@ -263,9 +263,10 @@ TEST_F(Formceg, APeriodRowWithOnlyACodeIsNamedUntilCleared) {
     }
     const QString before = Periods();
     PressKey(form.get(), Qt::Key_F9);
-    EXPECT_EQ(m_ui.Texts(), QStringList({QString::fromUtf8(
-                                "Hiányzik a dátum az időszakok %1. sorában!")
-                                             .arg(c.row + 1)}));
+    EXPECT_EQ(
+        m_ui.Texts(),
+        QStringList(
+            {QString::fromUtf8("Hiányzik a dátum az időszakok %1. sorában!").arg(c.row + 1)}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Grid->Cell(c.row, 0)->hasFocus());
     EXPECT_EQ(Periods(), before);
