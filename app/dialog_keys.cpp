@@ -29,43 +29,40 @@ void FocusNext(QWidget* window) {
     }
 }
 
-// Whether the window holds anything to type into or choose from (a box with buttons only has
-// none).
-bool HasFields(QWidget* window) {
-  for (QWidget* w : window->findChildren<QWidget*>())
-    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(window) &&
-        w->isEnabled() && !qobject_cast<QPushButton*>(w))
-      return true;
-  return false;
+// The button Enter presses: the focused push button of window, if any.
+QPushButton* FocusedButton(QWidget* window) {
+  auto* button = qobject_cast<QPushButton*>(window->focusWidget());
+  return button && button->isVisible() && button->isEnabled() ? button : nullptr;
 }
 
-// Sees the keys before the focused control does.
+// Sees the keys of the dialog before the focused control does, controls added later (the
+// cells of a grid) included.
 class DialogKeys : public QObject {
  public:
   DialogKeys(QDialog* dialog, std::function<void()> confirm, std::function<void()> enter)
       : QObject(dialog),
         m_dialog(dialog),
         m_confirm(std::move(confirm)),
-        m_enter(enter ? std::move(enter) : m_confirm) {}
+        m_enter(enter ? std::move(enter) : m_confirm) {
+    qApp->installEventFilter(this);
+  }
 
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
+        static_cast<QWidget*>(receiver)->window() != m_dialog)
+      return false;
     const auto* key = static_cast<QKeyEvent*>(e);
     if (key->modifiers() & ~Qt::KeypadModifier) return false;
     if (key->key() == Qt::Key_F9) {
-      m_confirm();
+      if (ReadyToConfirm(m_dialog)) m_confirm();
       return true;
     }
     if (!IsEnter(key->key())) return false;
-    // A box of buttons only: Enter presses the focused one, in either mode.
-    if (auto* button = qobject_cast<QPushButton*>(m_dialog->focusWidget());
-        button && !HasFields(m_dialog)) {
+    if (QPushButton* button = FocusedButton(m_dialog))
       button->click();
-      return true;
-    }
-    if (Globals().CrTabMode == 1)
+    else if (Globals().CrTabMode == 1)
       FocusNext(m_dialog);
-    else
+    else if (ReadyToConfirm(m_dialog))
       m_enter();
     return true;
   }
@@ -83,13 +80,18 @@ class FormKeys : public QObject {
   explicit FormKeys(QWidget* form) : QObject(form), m_form(form) { qApp->installEventFilter(this); }
 
   bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress || m_forwarding || Globals().CrTabMode != 1 ||
-        !receiver->isWidgetType())
-      return false;
+    if (e->type() != QEvent::KeyPress || m_forwarding || !receiver->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(receiver);
     if (target->window() != m_form || qobject_cast<QMenuBar*>(target)) return false;
     const auto* key = static_cast<QKeyEvent*>(e);
     if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    if (IsEnter(key->key())) {
+      if (QPushButton* button = FocusedButton(m_form)) {
+        button->click();
+        return true;
+      }
+    }
+    if (Globals().CrTabMode != 1) return false;
     if (IsEnter(key->key())) {
       FocusNext(m_form);
       return true;
@@ -111,11 +113,20 @@ class FormKeys : public QObject {
 
 }  // namespace
 
+bool ReadyToConfirm(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const auto* check = dynamic_cast<const TConfirmCheck*>(w);
+    if (!check || !w->isVisibleTo(window) || !w->isEnabled() || check->ConfirmableText()) continue;
+    QApplication::beep();
+    w->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  return true;
+}
+
 void InstallDialogKeys(QDialog* dialog, std::function<void()> confirm,
                        std::function<void()> enter) {
-  auto* keys = new DialogKeys(dialog, std::move(confirm), std::move(enter));
-  dialog->installEventFilter(keys);
-  for (QWidget* w : dialog->findChildren<QWidget*>()) w->installEventFilter(keys);
+  new DialogKeys(dialog, std::move(confirm), std::move(enter));
 }
 
 void InstallFormKeys(QWidget* form) { new FormKeys(form); }

@@ -62,6 +62,8 @@ TFormCegek::TFormCegek(TUniSQLDatabase& db0, TUniSQLDatabase& db1, QWidget* pare
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->horizontalHeader()->setStretchLastSection(true);
+  // Rows are chosen, not cells: Tab goes on to the buttons instead of round the cells.
+  DBGrid1->setTabKeyNavigation(false);
   BitBtnOK = new QPushButton(QStringLiteral("Választ"), Panel2);
   BitBtnInsert = new QPushButton(QStringLiteral("Insert Új cég"), Panel2);
   BitBtnMod = new QPushButton(QStringLiteral("F4 Módosit"), Panel2);

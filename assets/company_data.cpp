@@ -15,18 +15,32 @@ QString RowMessage(const char* text, int row) {
 
 QStringList PeriodDateErrors(const std::vector<TPrecisionPeriod>& rows) {
   QStringList errors;
+  const TPrecisionPeriod* previous = nullptr;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TPrecisionPeriod& r = rows[i];
+    if (r.Empty()) continue;
     const int number = int(i) + 1;
     // An empty date counts as day 0, before every filled one.
     if (r.From.isValid() && (!r.To.isValid() || r.To < r.From))
       errors << RowMessage("Hibás dátum viszonyok a ", number);
-    if (i > 0 && r.From.isValid() && r.From.addDays(-1) != rows[i - 1].To)
+    if (previous && r.From.isValid() && r.From.addDays(-1) != previous->To)
       errors << RowMessage("Hibás dátum sorrend a ", number);
     if (r.To.isValid() && !r.From.isValid())
       errors << RowMessage("Az első dátum nem megfelelő a ", number);
+    previous = &r;
   }
   return errors;
+}
+
+int PeriodMissingDate(const std::vector<TPrecisionPeriod>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!rows[i].Code.trimmed().isEmpty() && (!rows[i].From.isValid() || !rows[i].To.isValid()))
+      return int(i);
+  return -1;
+}
+
+QString MissingDateMessage(int row) {
+  return QStringLiteral("Hiányzik a dátum az időszakok %1. sorában!").arg(row + 1);
 }
 
 bool NormalizePeriodCodes(std::vector<TPrecisionPeriod>& rows) {

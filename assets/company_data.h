@@ -20,8 +20,14 @@ struct TPrecisionPeriod {
 };
 
 // The rows' date checks, numbered from 1, every failing row in order: "Hibás dátum viszonyok a
-// 1.sorban", "Hibás dátum sorrend a 2.sorban", "Az első dátum nem megfelelő a 1.sorban".
+// 1.sorban", "Hibás dátum sorrend a 2.sorban", "Az első dátum nem megfelelő a 1.sorban". An
+// empty row is no period: the row after it follows the filled row before it.
 QStringList PeriodDateErrors(const std::vector<TPrecisionPeriod>& rows);
+
+// The index of the first row that has a code but misses a date (-1 for none), and the message
+// for it: "Hiányzik a dátum az időszakok 2. sorában!" for index 1.
+int PeriodMissingDate(const std::vector<TPrecisionPeriod>& rows);
+QString MissingDateMessage(int row);
 
 inline const QString kBadPrecisionCode = QStringLiteral("Nem megfelelő pontosság kód!");
 // Codes of the rows that hold a date put in upper case; an empty one takes the code of the row

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "depreciation_run.h"
+#include "dialog_keys.h"
 #include "exceptions.h"
 #include "form_setup.h"
 #include "ui_services.h"
@@ -45,6 +46,7 @@ TFormECSTorol::TFormECSTorol(TUniSQLDatabase& database, QWidget* parent)
   BtnTorol->setObjectName(QStringLiteral("BtnTorol"));
   layout->addWidget(BtnTorol, 1, 1);
   connect(BtnTorol, &QPushButton::clicked, this, &TFormECSTorol::BtnTorolClick);
+  InstallDialogKeys(this, [this] { BtnTorol->click(); });
   FormSetupOwnColors(this);
   SetHelpContexts(this, 3040);
 }

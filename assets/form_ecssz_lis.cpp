@@ -10,6 +10,7 @@
 #include "app_globals.h"
 #include "data_source.h"
 #include "data_source_rows.h"
+#include "dialog_keys.h"
 #include "exceptions.h"
 #include "form_ecs_torol.h"
 #include "form_setup.h"
@@ -151,6 +152,7 @@ TFormECSSZLis::TFormECSSZLis(TUniSQLDatabase& database, QWidget* parent)
   layout->addWidget(BtnBezar, 2, 2);
   connect(BtnOk, &QPushButton::clicked, this, &TFormECSSZLis::BtnOkClick);
   connect(BtnBezar, &QPushButton::clicked, this, &QDialog::reject);
+  InstallDialogKeys(this, [this] { BtnOk->click(); });
   FormSetupOwnColors(this);
   SetHelpContexts(this, 3050);
 }

@@ -1,7 +1,6 @@
 #include "formceg.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,6 +10,7 @@
 #include "data_source.h"
 #include "db_combo_box.h"
 #include "db_edit.h"
+#include "dialog_keys.h"
 #include "edit_grid.h"
 #include "exceptions.h"
 #include "exit_edit.h"
@@ -71,6 +71,7 @@ TFormceg::TFormceg(TUniSQLDatabase& db1, TUniSQLDatabase& db0, QWidget* parent)
   layout->addWidget(BtnHelp, 7, 2);
   connect(BtnOk, &QPushButton::clicked, this, &TFormceg::BtnOkClick);
   connect(BtnMegsem, &QPushButton::clicked, this, &TFormceg::BtnMegsemClick);
+  InstallDialogKeys(this, [this] { BtnOkClick(); });
 
   // FormCreate
   FormSetupOwnColors(this);
@@ -151,12 +152,19 @@ void TFormceg::BtnOkClick() {
 
 void TFormceg::Save() {
   BtnOk->setFocus();  // ends the current cell's editing and runs its exit check
+  // A refused leave (a date that is no date) keeps the focus in its cell: nothing is saved.
+  if (focusWidget() != BtnOk || !ReadyToConfirm(this)) return;
   if (!Grid || !Table1->Active() || Table1->State() == dsBrowse) return;
 
   std::vector<TPrecisionPeriod> periods;
   for (int row = 0; row <= Grid->LastRow(); ++row)
     periods.push_back({Grid->CellValue(row, 0).toDate(), Grid->CellValue(row, 1).toDate(),
                        Grid->CellValue(row, 2).toString()});
+  if (const int row = PeriodMissingDate(periods); row >= 0) {
+    Ui().MessageBox(MissingDateMessage(row), QString(), MsgType::Information);
+    Grid->Cell(row, periods[row].From.isValid() ? 1 : 0)->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const QStringList errors = PeriodDateErrors(periods);
   for (const QString& e : errors) Ui().MessageBox(e, QString(), MsgType::Information);
   if (!errors.isEmpty()) return;
@@ -185,14 +193,6 @@ void TFormceg::Save() {
 void TFormceg::BtnMegsemClick() {
   if (Table1->Active() && Table1->State() != dsBrowse) Table1->Cancel();
   reject();
-}
-
-void TFormceg::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F9) {
-    BtnOkClick();
-    return;
-  }
-  QDialog::keyReleaseEvent(event);
 }
 
 void TFormceg::done(int result) {

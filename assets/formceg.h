@@ -41,7 +41,6 @@ class TFormceg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   void done(int result) override;
 
  private:

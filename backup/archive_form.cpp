@@ -16,6 +16,7 @@
 #include "backup_files.h"
 #include "data_set_model.h"
 #include "data_source.h"
+#include "dialog_keys.h"
 #include "exceptions.h"
 #include "file_splitter.h"
 #include "floppy_drive.h"
@@ -133,6 +134,7 @@ TArchiveForm::TArchiveForm(TUniSQLDatabase& connection, const QString& fileName,
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnMegsem, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn1, &QPushButton::clicked, this, &TArchiveForm::BitBtn1Click);
+  InstallDialogKeys(this, [this] { BtnOK->click(); });
   FormSetupOwnColors(this);
 }
 

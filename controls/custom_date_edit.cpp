@@ -35,6 +35,12 @@ bool TCustomDateEdit::ReadDate(const QString& text, QDate& date) {
   return true;
 }
 
+bool TCustomDateEdit::ConfirmableText() const {
+  const QString text = Text();
+  QDate date;
+  return isReadOnly() || IsEmptyText(text) || ReadDate(text, date);
+}
+
 void TCustomDateEdit::Popup() {
   if (!CanPopup()) {
     QApplication::beep();

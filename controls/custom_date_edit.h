@@ -2,14 +2,15 @@
 
 #include <QDate>
 
+#include "dialog_keys.h"
 #include "exit_edit.h"
 
 class TdateButton;
 
 // What the two date edits share: the year.month.day mask, the glyph button at the right edge,
 // opening the calendar under the edit, and a leave that can be refused (the focus stays while
-// the text is no date).
-class TCustomDateEdit : public TExitEdit {
+// the text is no date). Such a text cannot be confirmed either (TConfirmCheck).
+class TCustomDateEdit : public TExitEdit, public TConfirmCheck {
   Q_OBJECT
 
  public:
@@ -24,6 +25,8 @@ class TCustomDateEdit : public TExitEdit {
   static bool IsEmptyText(const QString& text);
   // The first 10 characters read as a date and time; false when they are no date.
   static bool ReadDate(const QString& text, QDate& date);
+  // An editable edit whose text is neither empty nor a date cannot be confirmed.
+  bool ConfirmableText() const override;
 
  protected:
   TCustomDateEdit(QWidget* owner, bool dataAware);

@@ -4,25 +4,22 @@
 
 #include "format_settings.h"
 
-TdateEdit::TdateEdit(QWidget* owner) : TCustomDateEdit(owner, false) {
-  connect(this, &QLineEdit::textChanged, this, &TdateEdit::TextChanged);
-}
+TdateEdit::TdateEdit(QWidget* owner) : TCustomDateEdit(owner, false) {}
 
-void TdateEdit::SetValue(const QDate& value) {
-  m_value = value;
-  setText(DateToStr(value));
-}
-
-void TdateEdit::TextChanged() {
+QDate TdateEdit::Value() const {
+  // Read from the text each time: a half-typed or mistyped date is never taken for one.
   QDate date;
-  if (ReadDate(Text(), date)) m_value = date;
+  return ReadDate(Text(), date) ? date : QDate();
 }
+
+void TdateEdit::SetValue(const QDate& value) { setText(DateToStr(value)); }
 
 bool TdateEdit::CanPopup() const { return isEnabled() && !isReadOnly(); }
 
 QDate TdateEdit::PopupDate() const {
   // An empty edit has no month to show; the empty day of the register is no better.
-  return m_value.isValid() && m_value > QDate(1900, 1, 1) ? m_value : QDate::currentDate();
+  const QDate value = Value();
+  return value.isValid() && value > QDate(1900, 1, 1) ? value : QDate::currentDate();
 }
 
 void TdateEdit::Picked(const QDate& date) { SetValue(date); }
@@ -36,9 +33,7 @@ TExitEdit::Leave TdateEdit::Leaving() {
       return Leave::Refuse;
     }
     SetValue(date);
-  } else if (m_allowEmpty) {
-    m_value = QDate();
-  } else {
+  } else if (!m_allowEmpty) {
     SetValue(QDate(1900, 1, 1));
   }
   return Leave::Pass;

@@ -2,16 +2,17 @@
 
 #include "custom_date_edit.h"
 
-// A date edit holding a date of its own. An emptied edit stores 1900.01.01, or the empty
-// (null) date when AllowEmpty is set; a text that is no date keeps the focus in the edit.
+// A date edit holding a date of its own: the date its text shows, null while it shows none.
+// An emptied edit is left as 1900.01.01, or empty (the null date) when AllowEmpty is set; a
+// text that is no date keeps the focus in the edit.
 class TdateEdit : public TCustomDateEdit {
   Q_OBJECT
 
  public:
   explicit TdateEdit(QWidget* owner = nullptr);
 
-  // The date; null for none (an empty AllowEmpty edit, or one never set).
-  QDate Value() const { return m_value; }
+  // The date the text shows; null for none (an empty edit, or a text that is no date).
+  QDate Value() const;
   // Shows the date as text; a null date empties the edit.
   void SetValue(const QDate& value);
   bool AllowEmpty() const { return m_allowEmpty; }
@@ -27,9 +28,6 @@ class TdateEdit : public TCustomDateEdit {
   Leave Leaving() override;
 
  private:
-  void TextChanged();
-
-  QDate m_value;
   bool m_allowEmpty = false;
   Qt::Key m_popupKey = Qt::Key_Down;
 };

@@ -30,6 +30,11 @@ QWidget* TabBefore(QWidget* box) {
   return nullptr;
 }
 
+// A column that takes an empty date shows the stored empty date (1900.01.01) as empty.
+QDate ShownDate(const QDate& stored, bool allowEmpty) {
+  return allowEmpty && stored.isValid() && stored <= QDate(1900, 1, 1) ? QDate() : stored;
+}
+
 bool isFlag(const TField* field) { return field->DataType() == ftString && field->Size() == 1; }
 
 bool flagValue(const QVariant& value) {
@@ -341,7 +346,7 @@ void TEditGrid::LoadRows() {
       if (kind == QLatin1String("CE"))
         SetCellValue(row, column, field->AsFloat());
       else if (kind == QLatin1String("DE"))
-        SetCellValue(row, column, field->AsDate());
+        SetCellValue(row, column, ShownDate(field->AsDate(), m_columns[column].allowEmpty));
       else
         SetCellValue(row, column, field->AsString());
     }

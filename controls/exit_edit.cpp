@@ -1,7 +1,9 @@
 #include "exit_edit.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
 TExitEdit::TExitEdit(QWidget* owner) : QLineEdit(owner) {}
 
@@ -9,6 +11,50 @@ namespace {
 bool windowSwitch(Qt::FocusReason reason) {
   return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
+
+// Eats the click whose press took the focus away from an edit that refused to be left: the
+// press is being delivered when the leave is refused, so the button under it must not act.
+// Any other input first (a key, a wheel turn) ends it.
+class RefusedClick : public QObject {
+ public:
+  static void Eat() {
+    static QPointer<RefusedClick> active;
+    if (!active || active->m_done) active = new RefusedClick;
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    // The window gets the events first and passes them to its widgets: those are eaten.
+    if (m_done || !receiver->isWidgetType()) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        m_pressed = true;
+        return true;
+      case QEvent::MouseMove:
+        return m_pressed;
+      case QEvent::MouseButtonRelease:
+        if (m_pressed) Done();
+        return m_pressed;
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+        Done();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  RefusedClick() : QObject(qApp) { qApp->installEventFilter(this); }
+  void Done() {
+    m_done = true;
+    deleteLater();
+  }
+  bool m_pressed = false;
+  bool m_done = false;
+};
+
 }  // namespace
 
 void TExitEdit::focusInEvent(QFocusEvent* event) {
@@ -27,6 +73,7 @@ void TExitEdit::focusOutEvent(QFocusEvent* event) {
   if (!m_focused || windowSwitch(event->reason())) return;
   const Leave leave = Leaving();
   if (leave == Leave::Refuse) {
+    if (event->reason() == Qt::MouseFocusReason) RefusedClick::Eat();
     setFocus(Qt::OtherFocusReason);
     return;
   }

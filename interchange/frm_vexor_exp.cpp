@@ -14,6 +14,7 @@
 #include "data_set.h"
 #include "data_set_model.h"
 #include "data_source.h"
+#include "dialog_keys.h"
 #include "exceptions.h"
 #include "form_setup.h"
 #include "ui_services.h"
@@ -134,6 +135,8 @@ TfrmVexorExp::TfrmVexorExp(TUniSQLDatabase& database, QWidget* parent)
           &QShortcut::activated, this, &TfrmVexorExp::bbnVexorClick);
   connect(bbnSetupOk, &QPushButton::clicked, this, &TfrmVexorExp::bbnSetupOkClick);
   connect(bbnSetupMegsem, &QPushButton::clicked, this, &QDialog::reject);
+  // The panel shown confirms: the question with Yes, the settings with OK.
+  InstallDialogKeys(this, [this] { (pnlSetup->isHidden() ? bbnIgen : bbnSetupOk)->click(); });
   FormSetupOwnColors(this);
 }
 

@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@
 #include "gui_test_util.h"
 #include "program_runner.h"
 #include "test_util.h"
+#include "uni_sql_database.h"
+#include "uni_sql_query.h"
 
 namespace {
 
@@ -284,4 +287,171 @@ TEST_F(FormLifecycle, FormsOfTheAssetListKeepTheirStateOverMinimiseAndRestore) {
     });
     list->BtnExport->click();
   });
+}
+
+namespace {
+
+// What pressing a button beside OK does.
+enum class Effect {
+  Closes,  // the form closes as cancelled
+  Asks,    // a dialog of the UI services is asked (a file or folder dialog, a message)
+  Opens,   // a form of its own opens
+  Ticks,   // every table's check box (CheckBox1, CheckBox2, ...) is ticked
+};
+
+// Reaches the form under test from the form the menu opened and runs act there.
+using Reach = std::function<void(QWidget* opened, const std::function<void(QWidget*)>& act)>;
+
+struct ButtonCase {
+  QString title, item;  // the menu item
+  QString button;       // the button's caption
+  Effect effect;
+  Reach reach;  // none: the menu's form itself
+};
+
+QPushButton* ButtonOf(QWidget* form, const QString& caption) {
+  for (QPushButton* b : form->findChildren<QPushButton*>())
+    if (b->text() == caption && b->isVisible() && b->window() == form) return b;
+  return nullptr;
+}
+
+// The asset form of the first asset, from the search list with F4.
+void ToAssetForm(QWidget* list, const std::function<void(QWidget*)>& act) {
+  OnNextModal([&](QWidget* asset) {
+    act(asset);
+    if (asset->isVisible()) static_cast<QDialog*>(asset)->reject();
+  });
+  PressKey(static_cast<TFormDBBrowser*>(list)->DBGrid, Qt::Key_F4);
+}
+
+// An item of the first asset, from its item list with F4.
+void ToItemForm(QWidget* list, const std::function<void(QWidget*)>& act) {
+  ToAssetForm(list, [&](QWidget* asset) {
+    OnNextModal([&](QWidget* items) {
+      OnNextModal([&](QWidget* item) {
+        act(item);
+        if (item->isVisible()) static_cast<QDialog*>(item)->reject();
+      });
+      PressKey(static_cast<TFormDBBrowser*>(items)->DBGrid, Qt::Key_F4);
+      static_cast<QDialog*>(items)->reject();
+    });
+    QTest::mouseClick(static_cast<TFormFej*>(asset)->BtnTetelek, Qt::LeftButton);
+  });
+}
+
+}  // namespace
+
+// In either keyboard mode, a button beside OK reached with the keyboard and pressed with Enter
+// does what it says, never the OK: no table of the system or the company database changes.
+// The forms are minimised and restored with the program once, as they stand.
+TEST_F(FormLifecycle, EnterOnAButtonBesideOkPressesThatButton) {
+  const QString ecs = "&ÉCS", lists = "&Listák", service = "&Szervíz", other = "&Egyéb";
+  QList<ButtonCase> cases = {
+      {ecs, "&Számítás", "&Bezárás", Effect::Closes, {}},
+      {ecs, "Eddigi ÉCS számítások", "&Bezárás", Effect::Closes, {}},
+      {service, "Amortizációs kulcsok ellenőrzése", "&Mégsem", Effect::Closes, {}},
+      {service, "&Cég váltás", "DEL Törlés", Effect::Asks, {}},
+      {service, "&Cég váltás", "Kilép", Effect::Closes, {}},
+      {other, "&Cég adatok", "&Mégsem", Effect::Closes, {}},
+      {other, "&Gépi feladás", "&Tallózás", Effect::Asks, {}},
+      {other, "&Gépi feladás", "&Mégsem", Effect::Closes, {}},
+      {service, "CSV import", "Tallózás", Effect::Asks, {}},
+      {service, "CSV import", "Mindent bejelöl", Effect::Ticks, {}},
+      {service, "CSV import", "Tábla szerkezetek", Effect::Opens, {}},
+      {service, "CSV import", "&Mégsem", Effect::Closes, {}},
+      {service, "XML input (Átvétel TIRNA -ből)", "Tallózás", Effect::Asks, {}},
+      {service, "XML input (Átvétel TIRNA -ből)", "&Bezárás", Effect::Closes, {}},
+      {service, "Könyvelési &beállítások", "F2", Effect::Asks, {}},
+      {service, "Könyvelési &beállítások", "&Mégsem", Effect::Closes, {}},
+      {service, "&Mentés", "&Mégsem", Effect::Closes, {}},
+      {service, "&Töltés", "&Mégsem", Effect::Closes, {}},
+      {"Kere&sés", "", "&Bezárás", Effect::Closes, ToAssetForm},
+      {"Kere&sés", "", "&Tételek", Effect::Opens, ToAssetForm},
+      {"Kere&sés", "", "&Bezárás", Effect::Closes, ToItemForm},
+  };
+  for (const char* listing :
+       {"&Karton", "&Feladás", "&Leltáriszám lista", "K&ontírszámos lista", "Összesítő lista",
+        "Költséghelyes Karton", "Költséghelyes leltáriszám lista", "Költséghelyes feladás"})
+    cases.append({lists, QString::fromUtf8(listing), "&Mégsem", Effect::Closes, {}});
+  // The company data form puts the default period in as it opens, cancelled or not.
+  Exec("ZARNDAT001", "INSERT INTO PONTOSOK VALUES ('2000-01-01', '2100-01-01', 'N')");
+
+  TUniSQLDatabase check;
+  Configure(check, "information_schema");
+  check.Connect();
+  const auto checksums = [&] {
+    QStringList sums;
+    for (const QString& name : {QString("ZARN"), QString("ZARNDAT001")})
+      for (const QString& table : Column(name, "show tables")) {
+        TUniSQLQuery q;
+        q.SetDatabase(&check);
+        q.SetSQL("checksum table `" + name + "`.`" + table + "`");
+        q.Open();
+        sums << name + "." + table + "=" + q.Fields(1)->Text();
+      }
+    return sums;
+  };
+  const QStringList before = checksums();
+  const int savedMode = Globals().CrTabMode;
+  for (const int mode : {1, 2}) {
+    Globals().CrTabMode = mode;
+    for (const ButtonCase& c : cases) {
+      SCOPED_TRACE(QString("mode %1, %2 > %3, %4%5")
+                       .arg(mode)
+                       .arg(c.title, c.item, c.button, QString(c.reach ? " (inner form)" : ""))
+                       .toStdString());
+      m_ui.Clear();
+      bool pressed = false;
+      const auto act = [&](QWidget* form) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        // Each form once over a minimise and restore of the program, its keys as before.
+        if (mode == 1) {
+          CheckRestore(form);
+          ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        }
+        QPushButton* button = ButtonOf(form, c.button);
+        ASSERT_NE(button, nullptr);
+        for (int i = 0; i < 100 && form->focusWidget() != button; ++i)
+          PressKey(form, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(form->focusWidget(), button);
+        QString opened;
+        if (c.effect == Effect::Opens)
+          OnNextModal([&](QWidget* w) {
+            opened = w->windowTitle();
+            static_cast<QDialog*>(w)->reject();
+          });
+        PressKey(form, Qt::Key_Return);
+        pressed = true;
+        switch (c.effect) {
+          case Effect::Closes:
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(static_cast<QDialog*>(form)->result(), QDialog::Rejected);
+            break;
+          case Effect::Asks:
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(m_ui.Calls().isEmpty());
+            break;
+          case Effect::Opens:
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(opened.isEmpty());
+            break;
+          case Effect::Ticks:
+            EXPECT_TRUE(form->isVisible());
+            for (QCheckBox* box :
+                 form->findChildren<QCheckBox*>(QRegularExpression("^CheckBox[0-9]+$")))
+              EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+            break;
+        }
+      };
+      Open(c.title, c.item, [&](QWidget* opened) {
+        if (c.reach)
+          c.reach(opened, act);
+        else
+          act(opened);
+      });
+      EXPECT_TRUE(pressed);
+      EXPECT_EQ(checksums(), before);
+    }
+  }
+  Globals().CrTabMode = savedMode;
 }

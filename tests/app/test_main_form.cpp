@@ -623,6 +623,19 @@ TEST_F(MainFormTest, EnterMovesOnAndF9IsEnterInTabMode) {
   QTest::keyClick(first, Qt::Key_Return);
   EXPECT_TRUE(first->hasFocus());
   EXPECT_EQ(firstEnter.count(), 1);
+
+  // Enter on a focused button presses it, in either mode.
+  auto* button = new QPushButton("Gomb", form.centralWidget());
+  button->move(0, 80);
+  button->show();
+  QSignalSpy pressed(button, &QPushButton::clicked);
+  for (const int mode : {1, 2}) {
+    Globals().CrTabMode = mode;
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(pressed.count(), mode) << mode;
+    EXPECT_TRUE(button->hasFocus()) << mode;
+  }
 }
 
 // Every form a menu item opens, and what its list opens (the data form, the item form of the

@@ -145,18 +145,21 @@ TEST_F(AssetFormsTyped, SaleFollowsThePreSaleRunThroughTheRenderer) {
   EXPECT_TRUE(RendererRuns()[0].startsWith(Globals().UserDir + "ECSSZAM.xml"));
 }
 
-// An impossible date typed into an item and OK: told in Hungarian, the form stays open with
-// what was typed, nothing is stored; the date mended, the item is stored as typed.
+// An impossible date typed into an item and OK clicked: the form stays open with what was
+// typed, the focus in the date, nothing is stored; the date mended, the item is stored as typed.
 TEST_F(AssetFormsTyped, ImpossibleItemDateKeepsTheFormOpenWithWhatWasTyped) {
   OnValueIncreaseItem([&](TFormkarttet* item) {
     TypeOver(item->DBESZOVEG, QString::fromUtf8("Csőcsatlakozás, kábel ÁTK-12"));
     TypeOver(item->DBEBRUTTONOV, "120000");
     TypeOver(item->DBEDATUM, "20240230");
+    // Neither the click (it does not take the focus from a date that is no date), nor F9, nor
+    // Enter does anything.
     Click(item->BtnOk);
-    ASSERT_EQ(ui.Calls().size(), 1);
-    EXPECT_EQ(ui.Calls()[0].caption, "HIBA!");
-    EXPECT_EQ(ui.Calls()[0].text(), QString::fromUtf8("'2024.02.30' nem érvényes dátum"));
+    PressKey(item, Qt::Key_F9);
+    PressKey(item, Qt::Key_Return);
+    EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('|').toStdString();
     EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->DBEDATUM->hasFocus());
     EXPECT_EQ(item->DBEDATUM->text(), "2024.02.30");
     EXPECT_EQ(item->DBESZOVEG->text(), QString::fromUtf8("Csőcsatlakozás, kábel ÁTK-12"));
     EXPECT_EQ(item->DBEBRUTTONOV->text(), "120 000.00");

@@ -22,7 +22,10 @@ TEST(CompanyData, PeriodRowChecksReportEveryFailingRowInOrder) {
        {"Hibás dátum sorrend a 2.sorban"}},
       {{{D("2005.12.31"), D("2005.01.01"), "N"}}, {"Hibás dátum viszonyok a 1.sorban"}},
       {{{D("2005.01.01"), QDate(), "N"}}, {"Hibás dátum viszonyok a 1.sorban"}},
-      {{{D("2005.01.01"), D("2005.06.30"), "N"}, {}, {D("2005.07.01"), D("2005.12.31"), "N"}},
+      // An empty row is no period, before the first one as between two.
+      {{{D("2005.01.01"), D("2005.06.30"), "N"}, {}, {D("2005.07.01"), D("2005.12.31"), "N"}}, {}},
+      {{{}, {D("2005.01.01"), D("2005.06.30"), "N"}}, {}},
+      {{{D("2005.01.01"), D("2005.06.30"), "N"}, {}, {D("2005.07.02"), D("2005.12.31"), "N"}},
        {"Hibás dátum sorrend a 3.sorban"}},
       {{{QDate(), D("2005.06.30"), "N"}}, {"Az első dátum nem megfelelő a 1.sorban"}},
       // Every failing row is reported, each check in its turn.
@@ -33,6 +36,17 @@ TEST(CompanyData, PeriodRowChecksReportEveryFailingRowInOrder) {
         "Hibás dátum sorrend a 3.sorban"}},
   };
   for (const Case& c : cases) EXPECT_EQ(PeriodDateErrors(c.rows), c.errors);
+}
+
+TEST(CompanyData, ACodeWithoutItsDatesIsNamedByItsRow) {
+  const std::vector<TPrecisionPeriod> rows{{D("2005.01.01"), D("2005.12.31"), "N"},
+                                           {},
+                                           {QDate(), QDate(), "H"},
+                                           {D("2006.01.01"), QDate(), "N"}};
+  EXPECT_EQ(PeriodMissingDate(rows), 2);
+  EXPECT_EQ(MissingDateMessage(2), "Hiányzik a dátum az időszakok 3. sorában!");
+  EXPECT_EQ(PeriodMissingDate({rows[3]}), 0);
+  EXPECT_EQ(PeriodMissingDate({rows[0], rows[1], {QDate(), QDate(), " "}}), -1);
 }
 
 TEST(CompanyData, CodesAreUpperCasedAndAnEmptyOneTakesTheCodeAbove) {

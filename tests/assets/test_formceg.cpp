@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app_globals.h"
+#include "custom_date_edit.h"
 #include "db_edit.h"
 #include "edit_grid.h"
 #include "exit_edit.h"
@@ -38,6 +40,28 @@ class Formceg : public SystemDbTest {
     auto form = std::make_unique<TFormceg>(m_db1, m_db0);
     form->show();
     return form;
+  }
+  // Shown and active, as the menu leaves it.
+  std::unique_ptr<TFormceg> OpenActive() {
+    auto form = Open();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+  // Clicks into a cell of the periods grid and puts the caret at its start.
+  static QWidget* ClickCell(TFormceg& form, int row, int column) {
+    QWidget* cell = form.Grid->Cell(row, column);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    PressKey(cell, Qt::Key_Home);
+    return cell;
+  }
+  enum class Confirm { F9, Enter, Click };
+  static void ConfirmBy(Confirm how, TFormceg& form) {
+    if (how == Confirm::F9)
+      PressKey(&form, Qt::Key_F9);
+    else if (how == Confirm::Enter)
+      PressKey(&form, Qt::Key_Return);
+    else
+      QTest::mouseClick(form.BtnOk, Qt::LeftButton);
   }
   static void SetRows(TFormceg& form, const std::vector<std::array<QVariant, 3>>& rows) {
     while (form.Grid->LastRow() >= 0 && form.Grid->LastRow() + 1 < int(rows.size()))
@@ -153,6 +177,113 @@ TEST_F(Formceg, TypedCompanyDataAndPeriodsAreStoredAsTyped) {
             QStringList({name + "/12345678-2-42"}));
   EXPECT_EQ(Periods(), "2005-01-01/2005-06-30/N|2005-07-01/2100-01-01/H");
   EXPECT_EQ(Value("ZARN", "select ADOSZ from CEGEK where SORSZAM = 1"), "12345678242");
+}
+
+// A date cell that shows no date stops every confirming way, the focus staying in the cell;
+// whole dates typed into a new row are saved by each way.
+TEST_F(Formceg, ADateCellThatIsNoDateStopsEveryConfirm) {
+  Exec("ZARNDAT001", "insert into CEG (CEGNEV) values ('Minta Kft.')");
+  Globals().CrTabMode = 2;
+  QString stored = "2000-01-01/2100-01-01/N";
+  int year = 2100;
+  for (const Confirm how : {Confirm::F9, Confirm::Enter, Confirm::Click}) {
+    SCOPED_TRACE(int(how));
+    auto form = OpenActive();
+    const int row = int(stored.count('|')) + 1;
+    for (const QStringList& keys :
+         QList<QStringList>{{"2105.06.31"}, {"2105.02.30"}, {"2105.06.3", "1"}}) {
+      QWidget* cell = ClickCell(*form, row, 0);  // typed over from its start
+      for (const QString& part : keys) TypeText(form.get(), part);
+      ConfirmBy(how, *form);
+      QTest::qWait(50);
+      EXPECT_TRUE(form->isVisible()) << keys.join("").toStdString();
+      EXPECT_TRUE(cell->hasFocus()) << keys.join("").toStdString();
+      EXPECT_EQ(static_cast<TCustomDateEdit*>(cell)->Text(), keys.join(""));
+      EXPECT_EQ(Periods(), stored);
+    }
+    // The date mended, the row filled in: saved.
+    PressKey(form.get(), Qt::Key_Home);
+    const QString from = year == 2100 ? "2100.01.02" : QString("%1.01.01").arg(year);
+    const QString to = QString("%1.12.31").arg(year);
+    for (const QString& text : {from, to, QString("h")}) {
+      TypeText(form.get(), text);
+      PressKey(form.get(), Qt::Key_Tab);
+    }
+    ConfirmBy(how, *form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }))
+        << m_ui.Texts().join('\n').toStdString();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    stored += "|" + QString(from).replace('.', '-') + "/" + QString(to).replace('.', '-') + "/H";
+    EXPECT_EQ(Periods(), stored);
+    ++year;
+  }
+  EXPECT_TRUE(m_ui.Calls().isEmpty()) << m_ui.Texts().join('\n').toStdString();
+}
+
+// With Enter moving on, Enter goes from the name to the tax number and F9 saves.
+TEST_F(Formceg, EnterMovesToTheNextFieldAndF9Saves) {
+  Globals().CrTabMode = 1;
+  auto form = OpenActive();
+  ASSERT_TRUE(form->DBECEGNEV->hasFocus());
+  TypeText(form.get(), "Minta Kft.");
+  PressKey(form.get(), Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->DBEADOSZAM->hasFocus());
+  TypeText(form.get(), "12345678-2-42");
+  PressKey(form.get(), Qt::Key_F9);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(Column("ZARNDAT001", "select concat(CEGNEV, '/', ADOSZAM) from CEG"),
+            QStringList({"Minta Kft./12345678-2-42"}));
+  EXPECT_TRUE(m_ui.Calls().isEmpty()) << m_ui.Texts().join('\n').toStdString();
+}
+
+// A period row with a code but no dates, typed now or stored so before, is named by its row
+// until it is cleared; a wholly empty row is no row.
+TEST_F(Formceg, APeriodRowWithOnlyACodeIsNamedUntilCleared) {
+  Exec("ZARNDAT001", "insert into CEG (CEGNEV) values ('Minta Kft.')");
+  Globals().CrTabMode = 2;
+  struct Case {
+    const char* stored;  // a row stored before, or none
+    int row;             // the grid row of the code
+  };
+  for (const Case& c : {Case{nullptr, 1}, Case{"('1900-01-01', '1900-01-01', 'H')", 0}}) {
+    SCOPED_TRACE(c.row);
+    m_ui.Clear();
+    if (c.stored) Exec("ZARNDAT001", QString("insert into PONTOSOK values ") + c.stored);
+    auto form = OpenActive();
+    if (c.stored) {
+      EXPECT_EQ(static_cast<TCustomDateEdit*>(form->Grid->Cell(0, 0))->Text(),
+                TCustomDateEdit::EmptyText);
+      EXPECT_EQ(static_cast<TCustomDateEdit*>(form->Grid->Cell(0, 1))->Text(),
+                TCustomDateEdit::EmptyText);
+    } else {
+      ClickCell(*form, c.row, 2);
+      TypeText(form.get(), "H");
+    }
+    const QString before = Periods();
+    PressKey(form.get(), Qt::Key_F9);
+    EXPECT_EQ(
+        m_ui.Texts(),
+        QStringList(
+            {QString::fromUtf8("Hiányzik a dátum az időszakok %1. sorában!").arg(c.row + 1)}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Grid->Cell(c.row, 0)->hasFocus());
+    EXPECT_EQ(Periods(), before);
+
+    QWidget* code = ClickCell(*form, c.row, 2);
+    PressKey(code, Qt::Key_Delete);
+    PressKey(form.get(), Qt::Key_F9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Periods(), "2000-01-01/2100-01-01/N");
+
+    form = OpenActive();
+    PressKey(form.get(), Qt::Key_F9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(m_ui.Calls().size(), 1) << m_ui.Texts().join('\n').toStdString();
+  }
 }
 
 }  // namespace

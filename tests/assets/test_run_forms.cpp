@@ -39,6 +39,7 @@ class RunForms : public ::testing::Test {
     RecalcAllBalances(db.Db());
     savedUserDir = Globals().UserDir;
     savedProgramDir = Globals().ProgramDir;
+    savedMode = Globals().CrTabMode;
     Globals().UserDir = userDir.path() + "/";
     Globals().ProgramDir = BinDir() + "/";  // where the renderer is
     savedRun = SetRendererRunAndWait([this](const QString&, const QStringList& arguments) {
@@ -50,6 +51,7 @@ class RunForms : public ::testing::Test {
     SetRendererRunAndWait(savedRun);
     Globals().UserDir = savedUserDir;
     Globals().ProgramDir = savedProgramDir;
+    Globals().CrTabMode = savedMode;
   }
   bool RunFor(const QDate& date, const QString& leltszam = {}) {
     TFormECSszamito form(db.Db());
@@ -78,6 +80,7 @@ class RunForms : public ::testing::Test {
   QTemporaryDir userDir;
   QString savedUserDir;
   QString savedProgramDir;
+  int savedMode = 2;
   TRunAndWait savedRun;
   QList<QStringList> renderer;
 };
@@ -156,6 +159,65 @@ TEST_F(RunForms, ATypedInventoryNumberRunsThatAssetWhateverItHolds) {
   EXPECT_EQ(Count("KARTTET WHERE TIPUS = '4'"), "2");
   EXPECT_EQ(renderer.size(), 3);
   EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('\n').toStdString();
+}
+
+// The ways a person confirms the run form: F9, Enter (with Enter confirming) and a click on OK.
+enum class Confirm { F9, Enter, Click };
+
+void ConfirmBy(Confirm how, QDialog* form, QPushButton* ok) {
+  if (how == Confirm::F9)
+    PressKey(form, Qt::Key_F9);
+  else if (how == Confirm::Enter)
+    PressKey(form, Qt::Key_Return);
+  else
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// A date that is no date, however it came to be typed, runs nothing by any confirming way: the
+// beep, the focus stays in the edit with what was typed. A date typed whole is used as typed.
+TEST_F(RunForms, OnlyTheDateShownIsRunAndANoDateRunsNothing) {
+  Globals().CrTabMode = 2;
+  const QList<QStringList> noDates = {{"2005.06.31"}, {"2005.02.30"}, {"2005.06.3", "1"}};
+  for (const Confirm how : {Confirm::F9, Confirm::Enter, Confirm::Click}) {
+    for (const QStringList& keys : noDates) {
+      SCOPED_TRACE(keys.join("|").toStdString() + " by " + std::to_string(int(how)));
+      TFormECSszamito form(db.Db());
+      bool stayed = false;
+      OnNextModal([&](QWidget*) {
+        ASSERT_TRUE(form.dateEdit1->hasFocus());
+        for (const QString& part : keys) TypeText(&form, part);
+        ConfirmBy(how, &form, form.BtnOK);
+        QTest::qWait(50);
+        stayed = form.isVisible() && form.dateEdit1->hasFocus();
+        EXPECT_EQ(form.dateEdit1->Text(), keys.join(""));
+        PressKey(&form, Qt::Key_Escape);
+      });
+      EXPECT_EQ(form.exec(), QDialog::Rejected);
+      EXPECT_TRUE(stayed);
+      EXPECT_EQ(Count("KARTTET WHERE TIPUS = '4'"), "0");
+      EXPECT_EQ(Count("SZAMITAS"), "0");
+    }
+  }
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('\n').toStdString();
+  EXPECT_TRUE(renderer.isEmpty());
+
+  // The same date typed whole runs, by each way; a run again on the same day asks first.
+  for (const Confirm how : {Confirm::F9, Confirm::Enter, Confirm::Click}) {
+    SCOPED_TRACE(int(how));
+    if (how != Confirm::F9) ui.Answer(mbYes);
+    TFormECSszamito form(db.Db());
+    OnNextModal([&](QWidget*) {
+      TypeText(&form, "2005.06.30");
+      ConfirmBy(how, &form, form.BtnOK);
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("SELECT CAST(GROUP_CONCAT(DATUM) AS CHAR(100)) FROM KARTTET WHERE TIPUS "
+                       "= '4'"),
+              "2005-06-30");
+    EXPECT_EQ(db.Value("SELECT CAST(GROUP_CONCAT(DISTINCT ECSDATUM) AS CHAR(100)) FROM SZAMITAS"),
+              "2005-06-30");
+  }
+  EXPECT_EQ(renderer.size(), 3);
 }
 
 // The person reads each message of the run at leisure; meanwhile another workstation posts an

@@ -51,8 +51,8 @@ TEST(DateEdit, EmptiedEditOnLeaving) {
     h.Enter();
     QTest::keyClick(h.edit, Qt::Key_Delete);  // the whole date is selected
     EXPECT_EQ(h.edit->Text(), QStringLiteral("    .  .  "));
-    // An emptied text reads as no date: the value stays until the edit is left.
-    EXPECT_EQ(h.edit->Value(), QDate(2024, 3, 10));
+    // An emptied text shows no date.
+    EXPECT_FALSE(h.edit->Value().isValid());
     h.Leave();
     EXPECT_FALSE(h.edit->hasFocus()) << allowEmpty;
     if (allowEmpty) {
@@ -65,33 +65,28 @@ TEST(DateEdit, EmptiedEditOnLeaving) {
   }
 }
 
-TEST(DateEdit, NoDateKeepsTheFocusAndTheValue) {
-  struct Case {
-    const char* typed;
-    QDate value;  // the last text that read as a date while typing, or the value before
-  } cases[] = {
-      {"20241301", QDate(2024, 3, 10)}, {"2024", QDate(2024, 3, 10)},
-      {"202401", QDate(2024, 3, 10)},   {"00000101", QDate(2024, 3, 10)},
-      {"20240230", QDate(2024, 2, 3)},
-  };
-  for (const Case& c : cases) {
+TEST(DateEdit, NoDateKeepsTheFocusAndIsNoValue) {
+  // The value is the date the text shows, never one read from a text on the way ("2024.06.3"
+  // on the way to "2024.06.31").
+  for (const char* typed : {"20241301", "2024", "202401", "00000101", "20240230", "20240631"}) {
     DateEditHost<TdateEdit> h;
     QSignalSpy exited(h.edit, &TdateEdit::exited);
     h.edit->SetValue(QDate(2024, 3, 10));
     h.Enter();
-    QTest::keyClicks(h.edit, c.typed);
-    const QString typed = h.edit->Text();
+    QTest::keyClicks(h.edit, typed);
+    const QString shown = h.edit->Text();
     h.Leave();
-    EXPECT_TRUE(h.edit->hasFocus()) << c.typed;
-    EXPECT_EQ(exited.count(), 0) << c.typed;
-    EXPECT_EQ(h.edit->Value(), c.value) << c.typed;
-    EXPECT_EQ(h.edit->Text(), typed) << c.typed;
+    EXPECT_TRUE(h.edit->hasFocus()) << typed;
+    EXPECT_EQ(exited.count(), 0) << typed;
+    EXPECT_FALSE(h.edit->Value().isValid()) << typed;
+    EXPECT_FALSE(h.edit->ConfirmableText()) << typed;
+    EXPECT_EQ(h.edit->Text(), shown) << typed;
     // Once the date is mended the edit can be left.
     h.edit->selectAll();
     QTest::keyClicks(h.edit, "20240311");
     h.Leave();
-    EXPECT_TRUE(h.other->hasFocus()) << c.typed;
-    EXPECT_EQ(exited.count(), 1) << c.typed;
+    EXPECT_TRUE(h.other->hasFocus()) << typed;
+    EXPECT_EQ(exited.count(), 1) << typed;
     EXPECT_EQ(h.edit->Value(), QDate(2024, 3, 11));
   }
 }

@@ -185,3 +185,34 @@ TEST_F(ListingForms, TypedInputsSelectTheListedAssets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A period end typed as a date that is no date starts nothing by F9, Enter (Enter confirming)
+// or a click; the focus stays in the date. Mended, F9 starts the list.
+TEST_F(ListingForms, ADateThatIsNoDateStartsNoList) {
+  Globals().CrTabMode = 2;
+  TFormFelad form(db.Db());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.dateEdittol->hasFocus());
+  TypeText(&form, "2023.01.01");
+  PressKey(&form, Qt::Key_Tab);
+  ASSERT_TRUE(form.dateEditig->hasFocus());
+  TypeText(&form, "2023.02.30");
+  PressKey(&form, Qt::Key_F9);
+  PressKey(&form, Qt::Key_Return);
+  QTest::mouseClick(form.BtnOK, Qt::LeftButton);
+  EXPECT_TRUE(form.dateEditig->hasFocus());
+  EXPECT_EQ(form.dateEditig->Text(), "2023.02.30");
+  EXPECT_TRUE(renderer.isEmpty());
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join("\n").toStdString();
+
+  PressKey(&form, Qt::Key_Home);
+  TypeText(&form, "2023.12.31");
+  PressKey(&form, Qt::Key_F9);
+  EXPECT_EQ(renderer, QStringList({"ZARNKARTON.xml"}));
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join("\n").toStdString();
+}
+
+}  // namespace
