@@ -310,6 +310,8 @@ class ImportConnection {
     try {
       QCSVIMP.ExecSQL();
     } catch (const EDatabaseError& e) {
+      // A lost connection is no fault of the file.
+      if (IsConnectionLost(e.Code())) throw;
       Refuse();
       if (file.filter.Failed())
         throw CsvRefusal{path, file.filter.ErrorLine(), file.filter.ErrorText()};
@@ -430,6 +432,9 @@ CsvImportResult CsvImport::Run(const QList<CsvTableChoice>& tables, const CsvImp
       if (onTable) onTable(planned.table, true);
     }
     transaction.Commit();
+  } catch (const ECommitUnknown& e) {
+    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
+    return CsvImportResult::Refused;
   } catch (const CsvRefusal& r) {
     QStringList lines{QStringLiteral("Hibás CSV fájl: ") + r.path};
     lines << (r.line > 0 ? QString::number(r.line) + QStringLiteral(". sor: ") + r.text : r.text);
