@@ -108,10 +108,11 @@ void TcpProxy::Point(TUniSQLDatabase& db) const {
   db.SetPort(QString::number(m_port));
 }
 
-void TcpProxy::FailAt(const QString& prefix, Fault fault, int nth) {
+void TcpProxy::FailAt(const QString& prefix, Fault fault, int nth, bool thenFreeze) {
   std::lock_guard lock(m_mutex);
   m_prefix = prefix;
   m_fault = fault;
+  m_thenFreeze = thenFreeze;
   m_remaining = nth;
   m_fired = false;
 }
@@ -164,6 +165,7 @@ void TcpProxy::Forward(Link& link) {
   char chunk[65536];
   auto fire = [this] {
     std::lock_guard lock(m_mutex);
+    if (m_thenFreeze) m_frozenAll = true;
     m_fired = true;
     m_firedChanged.notify_all();
   };

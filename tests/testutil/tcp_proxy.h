@@ -41,8 +41,10 @@ class TcpProxy {
   void Point(TUniSQLDatabase& db) const;
 
   // Arms fault for the nth statement from now, over all connections, whose text starts with
-  // prefix (case-insensitive, leading blanks skipped). Arming again replaces it.
-  void FailAt(const QString& prefix, Fault fault, int nth = 1);
+  // prefix (case-insensitive, leading blanks skipped). Arming again replaces it. With
+  // thenFreeze every connection freezes as the fault strikes (Freeze), so a new connection
+  // made after it gets no answer either.
+  void FailAt(const QString& prefix, Fault fault, int nth = 1, bool thenFreeze = false);
   // Whether the armed fault has struck; WaitFired waits up to ms for it.
   bool Fired() const { return m_fired; }
   bool WaitFired(int ms);
@@ -72,5 +74,6 @@ class TcpProxy {
   std::list<std::unique_ptr<Link>> m_links;
   QString m_prefix;
   Fault m_fault = Fault::LoseReply;
+  bool m_thenFreeze = false;
   int m_remaining = 0;  // matching statements still to pass before the fault; 0: none armed
 };
