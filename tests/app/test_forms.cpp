@@ -240,6 +240,47 @@ TEST_F(Forms, CompanyListInsertPassesTheDatabaseOfAKilledCreation) {
   EXPECT_EQ(orphan(), before);
 }
 
+// The creation's own connection killed before its third index: the database it made is
+// dropped, the failure told naming the step; "Új cég" again takes that number and opens it.
+TEST_F(Forms, CompanyListInsertAfterACreationWhoseConnectionWasKilled) {
+  FirstCompany();
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  proxy.Point(m_db0);  // the creation's connection takes the list's settings
+  TFormCegek form(m_db0, m_db1);
+  form.show();
+  proxy.FailAt("CREATE INDEX IF NOT EXISTS IKULCSOK1", TcpProxy::Fault::LoseRequest);
+  WhenEditing([&] {
+    Type(form, "A", "");
+    form.BtnOK2->click();
+  });
+  form.BitBtnInsertClick();
+  EXPECT_TRUE(proxy.Fired());
+  ASSERT_FALSE(m_ui.Calls().isEmpty());
+  EXPECT_EQ(m_ui.Calls().last().lines.value(0),
+            QString::fromUtf8("Új adatbázis nem lett létrehozva "));
+  EXPECT_TRUE(m_ui.Calls().last().lines.value(1).startsWith("Hiba:CREATE INDEX"))
+      << m_ui.Calls().last().text().toStdString();
+  EXPECT_EQ(
+      Value("information_schema", "select count(*) from SCHEMATA where SCHEMA_NAME='ZARNDAT002'"),
+      "0");
+  WhenEditing([&] {
+    EXPECT_EQ(form.EditSorszam->text(), "2");
+    Type(form, "B", "");
+    form.BtnOK2->click();
+  });
+  form.BitBtnInsertClick();
+  EXPECT_TRUE(m_ui.Calls().last().text().startsWith(QString::fromUtf8("Új adatbázis létrehozva.")))
+      << m_ui.Calls().last().text().toStdString();
+  EXPECT_EQ(Column("ZARN", "select concat(SORSZAM, '|', ABNEV) from CEGEK order by SORSZAM"),
+            (QStringList{QString::fromUtf8("1|Első adatbázis"), "2|B"}));
+  EXPECT_EQ(
+      Value("information_schema", "select count(*) from TABLES where TABLE_SCHEMA='ZARNDAT002'"),
+      "6");
+  EXPECT_EQ(Globals().DataAlias, "ZARNDAT002");
+  EXPECT_TRUE(m_db1.Connected());
+}
+
 TEST_F(Forms, CompanyListCancelledInsertMakesNothing) {
   FirstCompany();
   TFormCegek form(m_db0, m_db1);
