@@ -310,9 +310,9 @@ class ImportConnection {
     try {
       QCSVIMP.ExecSQL();
     } catch (const EDatabaseError& e) {
+      Refuse();
       // A lost connection is no fault of the file.
       if (IsConnectionLost(e.Code())) throw;
-      Refuse();
       if (file.filter.Failed())
         throw CsvRefusal{path, file.filter.ErrorLine(), file.filter.ErrorText()};
       if (!file.error.isEmpty()) throw CsvRefusal{path, 0, file.error};
