@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -225,9 +226,9 @@ TEST_F(Forms, CompanyListInsertPassesTheDatabaseOfAKilledCreation) {
   WhenEditing([&] {
     EXPECT_EQ(form.EditSorszam->text(), "3");
     Type(form, "B", "");
-    form.BtnOK2->click();
+    QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
   });
-  form.BitBtnInsertClick();
+  PressKey(form.DBGrid1, Qt::Key_Insert);
   ASSERT_FALSE(m_ui.Calls().isEmpty());
   EXPECT_TRUE(m_ui.Calls().last().text().startsWith(QString::fromUtf8("Új adatbázis létrehozva.")))
       << m_ui.Calls().last().text().toStdString();
@@ -252,9 +253,9 @@ TEST_F(Forms, CompanyListInsertAfterACreationWhoseConnectionWasKilled) {
   proxy.FailAt("CREATE INDEX IF NOT EXISTS IKULCSOK1", TcpProxy::Fault::LoseRequest);
   WhenEditing([&] {
     Type(form, "A", "");
-    form.BtnOK2->click();
+    QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
   });
-  form.BitBtnInsertClick();
+  PressKey(form.DBGrid1, Qt::Key_Insert);
   EXPECT_TRUE(proxy.Fired());
   ASSERT_FALSE(m_ui.Calls().isEmpty());
   EXPECT_EQ(m_ui.Calls().last().lines.value(0),
@@ -267,9 +268,9 @@ TEST_F(Forms, CompanyListInsertAfterACreationWhoseConnectionWasKilled) {
   WhenEditing([&] {
     EXPECT_EQ(form.EditSorszam->text(), "2");
     Type(form, "B", "");
-    form.BtnOK2->click();
+    QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
   });
-  form.BitBtnInsertClick();
+  PressKey(form.DBGrid1, Qt::Key_Insert);
   EXPECT_TRUE(m_ui.Calls().last().text().startsWith(QString::fromUtf8("Új adatbázis létrehozva.")))
       << m_ui.Calls().last().text().toStdString();
   EXPECT_EQ(Column("ZARN", "select concat(SORSZAM, '|', ABNEV) from CEGEK order by SORSZAM"),
