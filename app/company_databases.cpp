@@ -1,6 +1,7 @@
 #include "company_databases.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "app_globals.h"
 #include "file_lookup.h"
@@ -149,11 +150,29 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db) {
   q.SetDatabase(&db);
   q.SetSQL(QStringLiteral("select SORSZAM from CEGEK order by SORSZAM"));
   q.Open();
-  if (q.IsEmpty()) return 1;
-  q.Last();
-  bool ok = false;
-  const qint64 last = q.Fields(0)->AsString().trimmed().toLongLong(&ok);
-  return ok ? last + 1 : 1;
+  qint64 next = 1;
+  if (!q.IsEmpty()) {
+    q.Last();
+    bool ok = false;
+    const qint64 last = q.Fields(0)->AsString().trimmed().toLongLong(&ok);
+    if (ok) next = last + 1;
+  }
+  // A database of a number not in the list (left by a creation that was stopped, or made by
+  // hand) is not ours to take or drop: the number after it is used.
+  QStringList listed;
+  for (q.First(); !q.Eof(); q.Next()) listed << q.Fields(0)->AsString().trimmed();
+  TUniSQLQuery existing;
+  existing.SetDatabase(&db);
+  existing.SetSQL(
+      QStringLiteral("select SCHEMA_NAME from information_schema.SCHEMATA where "
+                     "SCHEMA_NAME like 'ZARNDAT%'"));
+  existing.Open();
+  QSet<QString> taken;
+  for (existing.First(); !existing.Eof(); existing.Next())
+    taken.insert(existing.Fields(0)->AsString());
+  while (taken.contains(CompanyDatabaseName(next)) || listed.contains(QString::number(next)))
+    ++next;
+  return next;
 }
 
 qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& taxNumber,

@@ -73,12 +73,14 @@ void CheckSystemDatabase(TUniSQLDatabase& db);
 // The numbers of the companies whose ADOSZ is exactly taxNumber; db is on ZARN.
 QList<qint64> CompaniesWithTaxNumber(TUniSQLDatabase& db, const QString& taxNumber);
 
-// The highest SORSZAM + 1; 1 for an empty list or an unreadable number. db is on ZARN.
+// The highest SORSZAM + 1 (1 for an empty list or an unreadable number), or the lowest number
+// above it whose database exists neither in the list nor on the server. db is on ZARN.
 qint64 NextCompanyNumber(TUniSQLDatabase& db);
 
 // A new company: its database with every table and its CEG row, then its CEGEK row, under the
-// next number. Either all of it is made or nothing (a database made here is dropped again);
-// an existing database of that number is never touched. Returns the number; raises
+// next number (NextCompanyNumber). Either all of it is made or nothing (a database made here is
+// dropped again); an existing database is never touched (one made meanwhile by another
+// workstation under the same number fails the creation). Returns the number; raises
 // EStepFailed naming the step. db0 is on ZARN; the company's database gets a connection of
 // its own, so db0 and every other connection stay where they were.
 qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& taxNumber,

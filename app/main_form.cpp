@@ -453,9 +453,13 @@ void TMainForm::RunCommand(const std::function<void()>& command) {
     return;
   }
   QString error;
+  bool unknown = false;  // the work may have been stored
   try {
     command();
     return;
+  } catch (const ECommitUnknown& e) {
+    error = e.Message();
+    unknown = true;
   } catch (const Exception& e) {
     error = e.Message();
   } catch (const std::exception& e) {
@@ -464,7 +468,10 @@ void TMainForm::RunCommand(const std::function<void()>& command) {
   // What the command left on the screen goes before the message shows.
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   PanelTurelem->hide();
-  Ui().MessageBox(error, QStringLiteral("HIBA!"), MsgType::Error);
+  if (unknown)
+    Ui().MessageBox(error, QStringLiteral("FIGYELEM"), MsgType::Warning);
+  else
+    Ui().MessageBox(error, QStringLiteral("HIBA!"), MsgType::Error);
 }
 
 void TMainForm::Appearance() { TFormMegjelenes::EditAppearance(this); }

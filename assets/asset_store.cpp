@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "balance_recalc.h"
+#include "exceptions.h"
 #include "transaction.h"
 #include "uni_sql_database.h"
 #include "uni_sql_query.h"
@@ -34,6 +35,25 @@ void StoreLife(TUniSQLTable& master, const char* name) {
   const QString text = f->AsString().trimmed();
   if (text == QLatin1String("-1")) f->SetAsString(QStringLiteral("1"));
   if (text == QLatin1String("-2")) f->SetAsString(QStringLiteral("2"));
+}
+
+// The asset's master row and card rows as text, in a fixed order: what a piece of work on the
+// card left, to be compared after a lost connection.
+QStringList CardSnapshot(TUniSQLDatabase& db, const QString& number) {
+  QStringList rows;
+  for (const char* name : {"KARTFEJ", "KARTTET"}) {
+    const QString table = QString::fromLatin1(name);
+    auto q = Query(db, QStringLiteral("select * from %1 where LELTSZAM = ':PLELTSZAM'").arg(table));
+    q->SetParamEscaped(QStringLiteral("PLELTSZAM"), number);
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next()) {
+      QStringList fields{table};
+      for (int i = 0; i < q->FieldCount(); ++i) fields << q->Fields(i)->AsString();
+      rows << fields.join(u'|');
+    }
+  }
+  rows.sort();
+  return rows;
 }
 
 }  // namespace
@@ -276,16 +296,36 @@ void RecalcAssetBalances(TUniSQLDatabase& db, const QString& number) {
   master.Close();
 }
 
-void ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
-                         const std::function<void()>& change,
-                         const std::function<void(const QString&)>& recalc) {
-  TLockedWork work(db, kItemLocks);
-  if (change) change();
-  if (recalc)
-    recalc(number);
-  else
-    RecalcAssetBalances(db, number);
-  work.Commit();
+CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
+                               const std::function<void()>& change,
+                               const std::function<void(const QString&)>& recalc) {
+  QStringList before, after;
+  try {
+    TLockedWork work(db, kItemLocks);
+    before = CardSnapshot(db, number);
+    if (change) change();
+    if (recalc)
+      recalc(number);
+    else
+      RecalcAssetBalances(db, number);
+    after = CardSnapshot(db, number);
+    work.Commit();
+  } catch (const ECommitUnknown& unknown) {
+    // The guard has connected again: the card tells whether the work is stored.
+    QStringList now;
+    try {
+      now = CardSnapshot(db, number);
+    } catch (const Exception&) {
+      throw unknown;  // no connection to look with
+    }
+    if (now == after) return CardChange::StoredAfterLostConnection;
+    if (now == before)
+      throw EDatabaseError(
+          QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az "
+                         "ellenőrzés szerint az adatok nem változtak."));
+    throw;
+  }
+  return CardChange::Stored;
 }
 
 PreviousBalances ReadPreviousBalances(TUniSQLDatabase& db, const QString& number, const QDate& date,

@@ -80,10 +80,14 @@ void RecalcAssetBalances(TUniSQLDatabase& db, const QString& number);
 // a table over KARTTET; none: the card alone) and the card's recalculation, as one piece of
 // work under the item locks, so the posts of every workstation take turns. recalc, when given,
 // recalculates the card in place of RecalcAssetBalances (the asset form over its own tables).
-// Raises what the database layer raises; nothing of the change stays then.
-void ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
-                         const std::function<void()>& change,
-                         const std::function<void(const QString&)>& recalc = {});
+// Raises what the database layer raises; nothing of the change stays then. When the connection
+// is lost while the COMMIT is under way, it looks at the card over the new connection: holding
+// what the work made, the change is StoredAfterLostConnection; as before, it raises that
+// nothing changed; else (no connection, or another change came between) ECommitUnknown.
+enum class CardChange { Stored, StoredAfterLostConnection };
+CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
+                               const std::function<void()>& change,
+                               const std::function<void(const QString&)>& recalc = {});
 
 // inserting: every item of the card precedes (a new item goes last).
 PreviousBalances ReadPreviousBalances(TUniSQLDatabase& db, const QString& number, const QDate& date,

@@ -73,6 +73,11 @@ void TFormECSTorol::BtnTorolClick() {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       try {
         DepreciationRun(m_database).DeleteRun(date);
+      } catch (const ECommitUnknown& e) {
+        QApplication::restoreOverrideCursor();
+        Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
+        reject();
+        return;
       } catch (const Exception& e) {
         QApplication::restoreOverrideCursor();
         Ui().MessageBox(

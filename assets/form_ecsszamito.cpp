@@ -101,6 +101,12 @@ void TFormECSszamito::BtnOKClick() {
           ProgressBar1->setMaximum(maximum);
           ProgressBar1->setValue(position);
         });
+  } catch (const ECommitUnknown& e) {
+    ProgressBar1->hide();
+    QApplication::restoreOverrideCursor();
+    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
+    reject();
+    return;
   } catch (const Exception& e) {
     ProgressBar1->hide();
     QApplication::restoreOverrideCursor();

@@ -393,7 +393,17 @@ bool TFormkarttet::PostItem() {
   PostedDate = TableTETEL->FieldByName("DATUM")->AsDate();
   PostedQuantity = Amount(TableTETEL, "MENNYISEG");
   const QList<QVariant> typed = FieldValues(*TableTETEL);
-  if (!ChangeCard([this] { TableTETEL->Post(); })) {
+  const Change change = ChangeCard([this] { TableTETEL->Post(); },
+                                   QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az "
+                                                  "ellenőrzés szerint a tétel rögzítve lett."));
+  if (change == Change::Unknown) {
+    // Perhaps stored: the item is not kept for a second OK, which could store it twice. The
+    // form closes and the card shows what the database holds.
+    if (TableTETEL->State() != dsBrowse) TableTETEL->Cancel();
+    QDialog::done(QDialog::Rejected);
+    return false;
+  }
+  if (change == Change::Failed) {
     // Nothing was stored: the item stays as typed (taken again when the post itself went
     // through and the card's recalculation failed), for the user to mend or cancel.
     if (TableTETEL->State() == dsBrowse) ResumeEditing(*TableTETEL, inserting, position, typed);
@@ -439,17 +449,25 @@ void TFormkarttet::DeleteCurrent() {
                      QStringLiteral("Törlés megerősítés")))
     return;
   const int position = TableTETEL->RecNo();
-  ChangeCard([this] { TableTETEL->Delete(); });
+  ChangeCard([this] { TableTETEL->Delete(); },
+             QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az ellenőrzés szerint a "
+                            "tétel törölve lett."));
   // What the table shows is what the database holds, after a failure too.
   Reposition(position);
 }
 
-bool TFormkarttet::ChangeCard(const std::function<void()>& change) {
+TFormkarttet::Change TFormkarttet::ChangeCard(const std::function<void()>& change,
+                                              const QString& storedText) {
   try {
-    ChangeCardUnderLock(m_database, AssetNumber, change, Recalc);
+    if (ChangeCardUnderLock(m_database, AssetNumber, change, Recalc) ==
+        CardChange::StoredAfterLostConnection)
+      Ui().MessageBox(storedText, QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
+  } catch (const ECommitUnknown& e) {
+    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
+    return Change::Unknown;
   } catch (const Exception& e) {
     ShowError(e.Message());
-    return false;
+    return Change::Failed;
   }
-  return true;
+  return Change::Done;
 }

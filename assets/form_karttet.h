@@ -90,9 +90,11 @@ class TFormkarttet : public QDialog {
  private:
   bool CheckItem();
   bool PostItem();
-  // A post or delete and the card's recalculation as one piece of work under the item locks;
-  // false (the error shown) when it failed and nothing changed.
-  bool ChangeCard(const std::function<void()>& change);
+  // A post or delete and the card's recalculation as one piece of work under the item locks.
+  // Failed: the error shown, nothing changed. Unknown: the connection was lost during the
+  // commit and it cannot be told whether the change is stored (said to the user).
+  enum class Change { Done, Failed, Unknown };
+  Change ChangeCard(const std::function<void()>& change, const QString& storedText);
   void QuantityStep();
   void DeleteCurrent();
   void RefreshQuantity();

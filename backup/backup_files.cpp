@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "app_globals.h"
 #include "dump_check.h"
@@ -225,7 +226,7 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
   try {
     admin.Connect();
   } catch (const Exception&) {
-    return TReloadResult::Unchanged;
+    return TReloadResult::Lost;
   }
   TReloadAccount account(admin, target);
   account.Drop();
@@ -235,9 +236,9 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
                    QStringLiteral("drop database if exists ") + Quoted(retired) + ';',
                    QStringLiteral("create database ") + Quoted(staging) +
                        QStringLiteral(" character set utf8mb4 collate utf8mb4_hungarian_ci;")});
-  } catch (const Exception&) {
+  } catch (const EDatabaseError& e) {
     DropQuietly(admin, staging);
-    return TReloadResult::Unchanged;
+    return IsConnectionLost(e.Code()) ? TReloadResult::Lost : TReloadResult::Unchanged;
   }
   TUniSQLDatabase load;
   if (account.Create(staging))
@@ -265,13 +266,33 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
       }
       RunStatements(admin, QStringLiteral("rename table ") + pairs.join(QStringLiteral(", ")));
       result = TReloadResult::Reloaded;
-    } catch (const Exception&) {
-      // The swap is one statement: with the loaded tables all still staged it did not happen.
-      try {
-        if (!loaded.isEmpty() && Tables(admin, staging) != loaded) result = TReloadResult::Unknown;
-      } catch (const Exception&) {
-        result = TReloadResult::Unknown;
+    } catch (const Exception& e) {
+      const auto* failure = dynamic_cast<const EDatabaseError*>(&e);
+      if (failure && IsConnectionLost(failure->Code())) result = TReloadResult::Lost;
+      // The swap is one statement: with the loaded tables all still staged it did not happen;
+      // with them all in the target and none staged it did. A new connection looks, since the
+      // failure may have been the connection's.
+      if (!loaded.isEmpty()) {
+        try {
+          admin.Reconnect();
+          const QStringList staged = Tables(admin, staging);
+          const QStringList now = Tables(admin, target);
+          if (staged.isEmpty() && std::all_of(loaded.begin(), loaded.end(),
+                                              [&](const QString& t) { return now.contains(t); }))
+            result = TReloadResult::Reloaded;
+          else if (staged != loaded)
+            result = TReloadResult::Unknown;
+        } catch (const Exception&) {
+          result = TReloadResult::Unknown;
+        }
       }
+    }
+  } else {
+    // The load fails as well when the server is gone.
+    try {
+      RunStatements(admin, QStringLiteral("select 1"));
+    } catch (const EDatabaseError& e) {
+      if (IsConnectionLost(e.Code())) result = TReloadResult::Lost;
     }
   }
   account.Drop();

@@ -40,6 +40,7 @@ enum class TReloadResult {
   Incomplete,  // refused before anything ran: the dump lacks its completion line
   Outside,     // refused before anything ran: the dump would reach beyond its database
   Unchanged,   // the load failed; the database is as it was
+  Lost,        // the connection to the server was lost before the swap; the database is as it was
   Unknown,     // the swap failed so that it cannot be told whether it took place
 };
 

@@ -251,7 +251,12 @@ void TFormRestore::BtnOKClick() {
     case TReloadResult::Unchanged:
       Fail(kFigyelem, unchanged);
       return;
+    case TReloadResult::Lost:
+      m_errorText = QStringLiteral("Megszakadt a kapcsolat az adatbázissal.");
+      Fail(kFigyelem, unchanged);
+      return;
     case TReloadResult::Unknown:
+      m_errorText = ECommitUnknown::Text();
       Fail();
       return;
   }

@@ -30,6 +30,20 @@ class EDatabaseError : public Exception {
   unsigned int m_code;
 };
 
+// The connection was lost while a COMMIT was under way: whether the work was stored cannot be
+// told. Raised by the transaction guards (TTransaction, TLockedWork); the message is the
+// user's text for it, Code the client library's error number.
+class ECommitUnknown : public EDatabaseError {
+ public:
+  explicit ECommitUnknown(const EDatabaseError& cause)
+      : EDatabaseError(Text(), cause.Statement(), cause.Code()) {}
+  static QString Text() {
+    return QStringLiteral(
+        "Megszakadt a kapcsolat az adatbázissal; nem tudható, hogy a művelet befejeződött-e. "
+        "Ellenőrizze az adatokat!");
+  }
+};
+
 // A text that does not read as the number or date a field or setting needs.
 class EConvertError : public Exception {
  public:

@@ -2,12 +2,32 @@
 
 #include <mysql.h>
 
+#include <optional>
+
 #include "exceptions.h"
 #include "uni_sql_query.h"
 
 namespace {
 
 void Run(TUniSQLDatabase& database, const QString& sql) { RunStatements(database, sql); }
+
+// A new connection in place of a lost one, so the work after it (and the user looking at the
+// data) does not fail on it; the lost session ended its transaction and locks on the server.
+// When none opens, the old handle stays and the next statement tells the loss.
+void Mend(TUniSQLDatabase& database) {
+  try {
+    database.Reconnect();
+  } catch (const Exception&) {
+  }
+}
+
+// A COMMIT that failed: refused by the server, nothing was stored (e stands); with the
+// connection lost while it was under way, the server may have stored it or not.
+[[noreturn]] void RaiseCommitFailure(TUniSQLDatabase& database, const EDatabaseError& e) {
+  if (!IsConnectionLost(e.Code())) throw e;
+  Mend(database);
+  throw ECommitUnknown(e);
+}
 
 }  // namespace
 
@@ -42,7 +62,13 @@ TTransaction::~TTransaction() {
 
 void TTransaction::Commit() {
   if (!m_open) return;
-  Run(m_database, QStringLiteral("COMMIT"));
+  try {
+    Run(m_database, QStringLiteral("COMMIT"));
+  } catch (const EDatabaseError& e) {
+    if (!IsConnectionLost(e.Code())) throw;
+    m_open = false;  // nothing to roll back on a new connection
+    RaiseCommitFailure(m_database, e);
+  }
   m_open = false;
 }
 
@@ -95,17 +121,29 @@ void TLockedWork::Commit() { End(QStringLiteral("COMMIT")); }
 void TLockedWork::End(const QString& how) {
   if (!m_open) return;
   m_open = false;
+  std::optional<EDatabaseError> failed;
+  try {
+    Run(m_database, how);
+  } catch (const EDatabaseError& e) {
+    failed = e;
+  }
   // Each step runs even when one before it failed, so no lock and no autocommit-off is left.
-  QString firstError;
+  bool released = true;
   for (const QString& sql :
-       {how, QStringLiteral("UNLOCK TABLES"), QStringLiteral("SET autocommit = 1")}) {
+       {QStringLiteral("UNLOCK TABLES"), QStringLiteral("SET autocommit = 1")}) {
     try {
       Run(m_database, sql);
-    } catch (const Exception& e) {
-      if (firstError.isEmpty()) firstError = e.Message();
+    } catch (const Exception&) {
+      released = false;
     }
   }
-  if (!firstError.isEmpty()) throw Exception(firstError);
+  if (failed) {
+    if (how == QLatin1String("COMMIT")) RaiseCommitFailure(m_database, *failed);
+    throw *failed;
+  }
+  // Stored: what fails after the COMMIT (a lost connection) does not undo the work. The
+  // session's locks and autocommit-off end with a new connection.
+  if (!released) Mend(m_database);
 }
 
 TTemporaryTables::TTemporaryTables(TUniSQLDatabase& database, QString names)

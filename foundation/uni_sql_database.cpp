@@ -1,6 +1,8 @@
 #include "uni_sql_database.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include "exceptions.h"
 #include "format_settings.h"
@@ -27,6 +29,19 @@ QString MySqlErrorText(MYSQL* handle) {
 
 void RaiseMySqlError(MYSQL* handle, const QString& statement) {
   throw EDatabaseError(MySqlErrorText(handle), statement, handle ? mysql_errno(handle) : 0);
+}
+
+bool IsConnectionLost(unsigned int code) {
+  switch (code) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TUniSQLDatabase::SetTimeouts(int connectSeconds, int readWriteSeconds) {
@@ -76,6 +91,20 @@ void TUniSQLDatabase::Connect() {
     throw EDatabaseError(message);
   }
   m_handle = handle;
+}
+
+void TUniSQLDatabase::Reconnect() {
+  MYSQL* old = m_handle;
+  m_handle = nullptr;
+  try {
+    Connect();
+  } catch (...) {
+    m_handle = old;
+    throw;
+  }
+  // The lost session's table locks ended with it.
+  m_tablesLocked = false;
+  if (old) mysql_close(old);
 }
 
 void TUniSQLDatabase::Disconnect() {

@@ -44,6 +44,9 @@ class TUniSQLDatabase : public QObject {
   // Port that is no number, EConvertError.
   void Connect();
   void Disconnect();
+  // After a lost connection: opens a new connection with the same settings and closes the old
+  // handle in its place. Raises as Connect and keeps the old handle when it cannot connect.
+  void Reconnect();
 
   // The client-library handle; nullptr while disconnected.
   st_mysql* Handle() const { return m_handle; }
@@ -78,5 +81,9 @@ class TUniSQLDatabase : public QObject {
 // "MySQL Error " + the client library's text of the last call on handle: the message of every
 // database error the server or the client library reports.
 QString MySqlErrorText(st_mysql* handle);
+// Whether a client-library or server error number tells that the connection is gone: the
+// server gone away or lost during a statement (also at the read time-out), the session killed,
+// the server shutting down.
+bool IsConnectionLost(unsigned int code);
 // Raises EDatabaseError with MySqlErrorText(handle), the failing statement and the error number.
 [[noreturn]] void RaiseMySqlError(st_mysql* handle, const QString& statement = {});

@@ -311,6 +311,8 @@ class ImportConnection {
       QCSVIMP.ExecSQL();
     } catch (const EDatabaseError& e) {
       Refuse();
+      // A lost connection is no fault of the file.
+      if (IsConnectionLost(e.Code())) throw;
       if (file.filter.Failed())
         throw CsvRefusal{path, file.filter.ErrorLine(), file.filter.ErrorText()};
       if (!file.error.isEmpty()) throw CsvRefusal{path, 0, file.error};
@@ -430,6 +432,9 @@ CsvImportResult CsvImport::Run(const QList<CsvTableChoice>& tables, const CsvImp
       if (onTable) onTable(planned.table, true);
     }
     transaction.Commit();
+  } catch (const ECommitUnknown& e) {
+    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
+    return CsvImportResult::Refused;
   } catch (const CsvRefusal& r) {
     QStringList lines{QStringLiteral("Hibás CSV fájl: ") + r.path};
     lines << (r.line > 0 ? QString::number(r.line) + QStringLiteral(". sor: ") + r.text : r.text);

@@ -70,6 +70,9 @@ void TFormXMLinput::BtnOKClick() {
   } catch (const EXmlRefused& e) {
     QApplication::restoreOverrideCursor();
     Ui().MessageBox(e.Message(), QStringLiteral("HIBA!"), MsgType::Error);
+  } catch (const ECommitUnknown& e) {
+    QApplication::restoreOverrideCursor();
+    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
   } catch (const Exception& e) {
     // The file is written in one transaction: nothing of it is stored.
     QApplication::restoreOverrideCursor();

@@ -309,6 +309,7 @@ struct XmlAssetReader::State {
   XmlAsset asset;
   QString ELADAStext, SELEJTEZEStext;
   double acq = 0, inc = 0, early = 0, current = 0;
+  bool acqGiven = false;  // a BESZERTEK element with a value
   QString incText, earlyText, currentText;
   int incLine = 0, earlyLine = 0, currentLine = 0;
   QString acqDoc, incDoc;
@@ -484,7 +485,9 @@ void XmlAssetReader::ImportAssetsXml(const QString& tag, XmlRestText& rest) {
     acquisition.TIPUS = '0';
     acquisition.BIZSZAM = s.acqDoc;
     acquisition.SZOVEG = QStringLiteral("Beszerzés");
-    acquisition.BRUTTONOV = acquisition.BRUTTO = s.acq;
+    // Without BESZERTEK elements the price the asset was given is its acquisition value, so
+    // the activation and every balance after it carry it.
+    acquisition.BRUTTONOV = acquisition.BRUTTO = s.acqGiven ? s.acq : a.BESZERTEK;
     acquisition.MENNYISEG = 1;
     add(acquisition);
     if (a.AKTKELT.isValid()) {
@@ -539,6 +542,7 @@ void XmlAssetReader::ImportAssetsXml(const QString& tag, XmlRestText& rest) {
   if (!ReadAmount(text, value)) RefuseValue(line, name, text);
   if (name == QLatin1String("BESZERTEK")) {
     s.acq += value;
+    s.acqGiven = true;
   } else if (name == QLatin1String("OSZZERTNOV")) {
     s.inc += value;
     s.incText = text;

@@ -190,23 +190,28 @@ TEST_F(CompanyDatabases, NewCompanyGetsDatabaseCegRowAndListRow) {
   EXPECT_EQ(db0.Databasename(), "ZARN");
 }
 
-TEST_F(CompanyDatabases, ExistingDatabaseOfTheNumberIsNeitherTakenNorListed) {
+// A database of the next number that is in no list (a stopped creation's, or one made by hand)
+// is neither taken nor dropped: the company gets the lowest number above it that is free.
+TEST_F(CompanyDatabases, ExistingDatabasesOfTheNextNumbersArePassedAndLeftAlone) {
   CompanyList({{1, "A", ""}});
-  Exec("information_schema", "create database ZARNDAT002");
-  Exec("ZARNDAT002", "create table SAJAT (X int)");
+  for (const char* name : {"ZARNDAT002", "ZARNDAT003"}) {
+    Exec("information_schema", QString("create database ") + name);
+    Exec(name, "create table SAJAT (X int); insert into SAJAT values (7)");
+  }
+  Exec("information_schema", "create database ZARNDAT005");  // not next: stays, blocks nothing
   TUniSQLDatabase db0;
   Configure(db0, "ZARN");
   db0.Connect();
-  try {
-    CreateCompany(db0, "B", "", ProgramDir(), [](CompanyStep) {});
-    FAIL() << "no error";
-  } catch (const EStepFailed& e) {
-    EXPECT_EQ(e.Step(), "CREATE DATABASE ZARNDAT002");
+  EXPECT_EQ(NextCompanyNumber(db0), 4);
+  EXPECT_EQ(CreateCompany(db0, "B", "", ProgramDir(), [](CompanyStep) {}), 4);
+  EXPECT_EQ(Column("ZARN", "select SORSZAM from CEGEK order by SORSZAM"), (QStringList{"1", "4"}));
+  EXPECT_EQ(TablesOf("ZARNDAT004").join(','), kCompanyTables);
+  for (const char* name : {"ZARNDAT002", "ZARNDAT003"}) {
+    EXPECT_EQ(TablesOf(name), QStringList{"SAJAT"}) << name;
+    EXPECT_EQ(Value(name, "select X from SAJAT"), "7") << name;
   }
-  EXPECT_EQ(Value("ZARN", "select count(*) from CEGEK"), "1");
-  EXPECT_EQ(
-      Column("information_schema", "select TABLE_NAME from TABLES where TABLE_SCHEMA='ZARNDAT002'"),
-      QStringList{"SAJAT"});
+  EXPECT_EQ(NextCompanyNumber(db0), 6);
+  EXPECT_EQ(TablesOf("ZARNDAT005"), QStringList{});
 }
 
 TEST_F(CompanyDatabases, CompanyFailingHalfWayLeavesNothingBehind) {

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -32,7 +35,9 @@
 #include "start_settings.h"
 #include "style_settings.h"
 #include "system_db_fixture.h"
+#include "tcp_proxy.h"
 #include "test_util.h"
+#include "uni_sql_query.h"
 #include "uni_sql_table.h"
 
 namespace {
@@ -169,23 +174,112 @@ TEST_F(Forms, CompanyListInsertsAndChoosesACompany) {
   EXPECT_EQ(m_db1.Databasename(), "ZARNDAT002");
 }
 
-TEST_F(Forms, CompanyListInsertOverAnExistingDatabaseLeavesNoRow) {
+// A creation whose program was killed before its third index leaves a database that is in no
+// list: "Új cég" then creates the company under the number after it and opens it, and leaves
+// that database as it was.
+TEST_F(Forms, CompanyListInsertPassesTheDatabaseOfAKilledCreation) {
   FirstCompany();
-  Exec("information_schema", "create database ZARNDAT002");
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  proxy.FailAt("CREATE INDEX IF NOT EXISTS IKULCSOK1", TcpProxy::Fault::Freeze);
+  const pid_t creation = fork();
+  ASSERT_GE(creation, 0);
+  if (creation == 0) {  // the program that gets killed
+    TUniSQLDatabase db0;
+    Configure(db0, "ZARN");
+    proxy.Point(db0);
+    try {
+      db0.Connect();
+      CreateCompany(db0, "Elhalt", "", ProgramDir(), [](CompanyStep) {});
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  const bool stopped = proxy.WaitFired(60000);
+  kill(creation, SIGKILL);
+  waitpid(creation, nullptr, 0);
+  proxy.CutAll();
+  ASSERT_TRUE(stopped) << "the creation never reached its third index";
+  // The orphan: its tables, indexes and the checksum of every table.
+  const auto orphan = [this] {
+    QStringList state = Column("information_schema",
+                               "select concat(TABLE_NAME, '.', INDEX_NAME, '.', COLUMN_NAME) from "
+                               "STATISTICS where TABLE_SCHEMA = 'ZARNDAT002' order by 1");
+    TUniSQLDatabase db;
+    Configure(db, "ZARNDAT002");
+    db.Connect();
+    TUniSQLQuery q;
+    q.SetDatabase(&db);
+    q.SetSQL("checksum table CEG, KARTFEJ, KARTTET, KULCSOK, PONTOSOK, SZAMITAS");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+      state << q.Fields(0)->AsString() + '=' + q.Fields(1)->AsString();
+    return state;
+  };
+  const QStringList before = orphan();
+  EXPECT_EQ(before.filter(".IKARTTET").size(), 5);  // two indexes made, the third not
+  EXPECT_EQ(before.filter("IKULCSOK1").size(), 0);
+  EXPECT_EQ(Value("ZARN", "select count(*) from CEGEK"), "1");
+
   TFormCegek form(m_db0, m_db1);
   form.show();
   WhenEditing([&] {
+    EXPECT_EQ(form.EditSorszam->text(), "3");
     Type(form, "B", "");
-    form.BtnOK2->click();
+    QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
   });
-  form.BitBtnInsertClick();
+  PressKey(form.DBGrid1, Qt::Key_Insert);
+  ASSERT_FALSE(m_ui.Calls().isEmpty());
+  EXPECT_TRUE(m_ui.Calls().last().text().startsWith(QString::fromUtf8("Új adatbázis létrehozva.")))
+      << m_ui.Calls().last().text().toStdString();
+  EXPECT_EQ(Column("ZARN", "select concat(SORSZAM, '|', ABNEV) from CEGEK order by SORSZAM"),
+            (QStringList{QString::fromUtf8("1|Első adatbázis"), "3|B"}));
+  EXPECT_EQ(Value("ZARNDAT003", "select CEGNEV from CEG"), "B");
+  EXPECT_EQ(Globals().DataAlias, "ZARNDAT003");
+  EXPECT_EQ(m_db1.Databasename(), "ZARNDAT003");
+  EXPECT_TRUE(m_db1.Connected());
+  EXPECT_EQ(orphan(), before);
+}
+
+// The creation's own connection killed before its third index: the database it made is
+// dropped, the failure told naming the step; "Új cég" again takes that number and opens it.
+TEST_F(Forms, CompanyListInsertAfterACreationWhoseConnectionWasKilled) {
+  FirstCompany();
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  proxy.Point(m_db0);  // the creation's connection takes the list's settings
+  TFormCegek form(m_db0, m_db1);
+  form.show();
+  proxy.FailAt("CREATE INDEX IF NOT EXISTS IKULCSOK1", TcpProxy::Fault::LoseRequest);
+  WhenEditing([&] {
+    Type(form, "A", "");
+    QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
+  });
+  PressKey(form.DBGrid1, Qt::Key_Insert);
+  EXPECT_TRUE(proxy.Fired());
   ASSERT_FALSE(m_ui.Calls().isEmpty());
   EXPECT_EQ(m_ui.Calls().last().lines.value(0),
             QString::fromUtf8("Új adatbázis nem lett létrehozva "));
-  EXPECT_TRUE(m_ui.Calls().last().lines.value(1).startsWith("Hiba:CREATE DATABASE ZARNDAT002"));
-  EXPECT_EQ(form.Table1->RecordCount(), 1);
-  EXPECT_EQ(Value("ZARN", "select count(*) from CEGEK"), "1");
-  EXPECT_FALSE(form.PanelTurelem->isVisible());
+  EXPECT_TRUE(m_ui.Calls().last().lines.value(1).startsWith("Hiba:CREATE INDEX"))
+      << m_ui.Calls().last().text().toStdString();
+  EXPECT_EQ(
+      Value("information_schema", "select count(*) from SCHEMATA where SCHEMA_NAME='ZARNDAT002'"),
+      "0");
+  WhenEditing([&] {
+    EXPECT_EQ(form.EditSorszam->text(), "2");
+    Type(form, "B", "");
+    QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
+  });
+  PressKey(form.DBGrid1, Qt::Key_Insert);
+  EXPECT_TRUE(m_ui.Calls().last().text().startsWith(QString::fromUtf8("Új adatbázis létrehozva.")))
+      << m_ui.Calls().last().text().toStdString();
+  EXPECT_EQ(Column("ZARN", "select concat(SORSZAM, '|', ABNEV) from CEGEK order by SORSZAM"),
+            (QStringList{QString::fromUtf8("1|Első adatbázis"), "2|B"}));
+  EXPECT_EQ(
+      Value("information_schema", "select count(*) from TABLES where TABLE_SCHEMA='ZARNDAT002'"),
+      "6");
+  EXPECT_EQ(Globals().DataAlias, "ZARNDAT002");
+  EXPECT_TRUE(m_db1.Connected());
 }
 
 TEST_F(Forms, CompanyListCancelledInsertMakesNothing) {

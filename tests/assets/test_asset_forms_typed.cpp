@@ -17,6 +17,7 @@
 #include "db_date_edit.h"
 #include "db_ftedit.h"
 #include "edit_grid.h"
+#include "exceptions.h"
 #include "form_db_browser.h"
 #include "form_ecsszamito.h"
 #include "form_fej.h"
@@ -25,8 +26,10 @@
 #include "gui_test_util.h"
 #include "program_runner.h"
 #include "scripted_ui.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
+#include "uni_sql_database.h"
 #include "uni_sql_table.h"
 
 namespace {
@@ -71,7 +74,7 @@ class AssetFormsTyped : public ::testing::Test {
           act(static_cast<TFormDBBrowser*>(w));
           if (w->isVisible()) static_cast<QDialog*>(w)->reject();
         });
-        RunAssetList(db.Db(), op, nullptr);
+        RunAssetList(program ? *program : db.Db(), op, nullptr);
         EXPECT_TRUE(shown);
         return;
       }
@@ -105,6 +108,7 @@ class AssetFormsTyped : public ::testing::Test {
   }
 
   TestDatabase db;
+  TUniSQLDatabase* program = nullptr;  // the program's connection, when not db.Db()
   ScriptedUi ui;
   QTemporaryDir userDir, programDir;
   AppGlobals saved;
@@ -218,6 +222,79 @@ TEST_F(AssetFormsTyped, RefusedItemPostKeepsTheFormOpenWithWhatWasTyped) {
     });
     EXPECT_EQ(Rows(db, "SELECT DATUM, SZOVEG, BRUTTO FROM KARTTET WHERE TIPUS = '3'"),
               QStringList({QString::fromUtf8("2024.06.10|Új hűtőkör|580000")}));
+  }
+}
+
+// The connection lost while the item post's COMMIT is under way: the form connects again and
+// looks at the card. Stored: it says so and closes; not stored: it says so under "HIBA!" and
+// keeps the item for a second OK; no connection to look with: the outcome is unknown, and the
+// item is not kept, so no second OK stores it twice. The card holds the item once either way.
+TEST_F(AssetFormsTyped, ItemPostWhoseCommitLosesItsConnectionIsToldTheTruth) {
+  const QString stored = QString::fromUtf8(
+      "Megszakadt a kapcsolat az adatbázissal; az ellenőrzés szerint a tétel "
+      "rögzítve lett.");
+  const QString notStored = QString::fromUtf8(
+      "Megszakadt a kapcsolat az adatbázissal; az ellenőrzés szerint az adatok nem változtak.");
+  const struct {
+    TcpProxy::Fault fault;
+    bool reconnects;
+    const char* caption;
+    QString text;
+    bool staysOpen;
+  } cases[] = {
+      {TcpProxy::Fault::LoseReply, true, "FIGYELEM", stored, false},
+      {TcpProxy::Fault::LoseRequest, true, "HIBA!", notStored, true},
+      {TcpProxy::Fault::LoseReply, false, "FIGYELEM", ECommitUnknown::Text(), false},
+  };
+  db.Exec(
+      "INSERT INTO KARTFEJ (LELTSZAM, MEGNEV, BESZKELT) VALUES ('00001', 'Eszterga', "
+      "'2023-02-01')");
+  db.Exec(
+      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, MENNYISEG, SZOVEG) VALUES "
+      "('00001', '2023-02-01', '0', 500000, 1, 'beszerzés')");
+  RecalcAllBalances(db.Db());
+  const QStringList before = Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    db.Exec("DELETE FROM KARTTET WHERE TIPUS = '3'");
+    RecalcAllBalances(db.Db());
+    ASSERT_EQ(Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET"), before);
+    TcpProxy proxy;
+    TUniSQLDatabase::SetTimeouts(2, 5);  // a frozen reconnect ends soon
+    TUniSQLDatabase connection;
+    ConfigureTestServer(connection, db.Name());
+    proxy.Point(connection);
+    connection.Connect();
+    program = &connection;
+    ui.Clear();
+    bool shown = false;
+    RunList(QString::fromUtf8("&Érték növelés"), [&](TFormDBBrowser* list) {
+      OnNextModal([&](QWidget* w) {
+        auto* item = dynamic_cast<TFormkarttet*>(w);
+        ASSERT_NE(item, nullptr);
+        shown = true;
+        TypeOver(item->DBEDATUM, "20240610");
+        TypeOver(item->DBESZOVEG, QString::fromUtf8("Új hűtőkör"));
+        TypeOver(item->DBEBRUTTONOV, "80000");
+        proxy.FailAt("COMMIT", c.fault, 1, !c.reconnects);
+        Click(item->BtnOk);
+        EXPECT_TRUE(proxy.Fired());
+        proxy.Thaw();
+        ASSERT_FALSE(ui.Calls().isEmpty());
+        EXPECT_EQ(ui.Calls().last().caption, c.caption);
+        EXPECT_EQ(ui.Calls().last().text(), c.text);
+        EXPECT_EQ(item->isVisible(), c.staysOpen);
+        // A second OK, where the form still offers one.
+        if (item->isVisible()) Click(item->BtnOk);
+        EXPECT_FALSE(item->isVisible());
+      });
+      Click(list->BtnExtra1);
+    });
+    program = nullptr;
+    TUniSQLDatabase::SetTimeouts(0, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Rows(db, "SELECT DATUM, SZOVEG, BRUTTONOV, BRUTTO FROM KARTTET WHERE TIPUS = '3'"),
+              QStringList({QString::fromUtf8("2024.06.10|Új hűtőkör|80000|580000")}));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "floppy_drive.h"
 #include "scripted_ui.h"
 #include "sql_dump.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
 #include "uni_sql_query.h"
@@ -187,6 +188,41 @@ TEST_F(RestoreTest, AHostileDumpIsRefusedBeforeAnythingRunsAndABackupOfOursResto
   EXPECT_EQ(ui.Texts().last(), "Visszatöltés kész.");
   EXPECT_EQ(Snapshot(), withNewer);
   EXPECT_EQ(FilesMade(), QStringList());
+}
+
+// The connection lost at the swap of the reloaded tables: the restore looks again over a new
+// connection and tells what happened. The reply lost after the swap: restored, and said so;
+// the swap itself lost: the company as it was, told as a lost connection, not as a failed
+// unpacking.
+TEST_F(RestoreTest, ALostConnectionAtTheSwapIsToldAsWhatHappened) {
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QStringList saved = Snapshot();
+  const struct {
+    TcpProxy::Fault fault;
+    bool restored;
+    QString message;
+  } cases[] = {
+      {TcpProxy::Fault::LoseReply, true, "Visszatöltés kész."},
+      {TcpProxy::Fault::LoseRequest, false,
+       "Megszakadt a kapcsolat az adatbázissal.\nAz adatbázis nem változott."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    Run(live, "update KARTFEJ set MEGNEV = 'más'");
+    const QStringList changed = Snapshot();
+    TcpProxy proxy;
+    TUniSQLDatabase program;
+    ConfigureTestServer(program, "ZARNDAT001");
+    proxy.Point(program);
+    ASSERT_NO_THROW(program.Connect());
+    proxy.FailAt("rename table", c.fault);
+    ui.Clear();
+    EXPECT_EQ(RunRestoreForm(ui, program, Path("x.zip"), true) == QDialog::Accepted, c.restored);
+    EXPECT_TRUE(proxy.Fired());
+    ASSERT_FALSE(ui.Texts().isEmpty());
+    EXPECT_EQ(ui.Texts().last(), c.message) << ui.Texts().join('|').toStdString();
+    EXPECT_EQ(Snapshot(), c.restored ? saved : changed);
+  }
 }
 
 TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {

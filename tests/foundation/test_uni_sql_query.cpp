@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "exceptions.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
 #include "transaction.h"
@@ -256,5 +257,73 @@ TEST(Transaction, NamedTablesAreHeldFromTheStartWithoutARow) {
   {
     TTransaction work(t.Db());
     EXPECT_EQ(lockB(), 0u);
+  }
+}
+
+// The connection lost at the end of a piece of work: while COMMIT is under way the outcome is
+// unknown (ECommitUnknown, whether the server stored it or never got it); after a COMMIT that
+// went through, a lost UNLOCK TABLES or SET autocommit does not fail the stored work. Either
+// way the connection is usable again afterwards, with no lock held and autocommit on.
+TEST(Transaction, ALostConnectionAtTheEndOfTheWorkIsToldAsWhatItIs) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int) engine=InnoDB");
+  const auto other = t.Connect();
+  RunStatements(*other, "set session lock_wait_timeout = 5");
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  enum class Guard { Transaction, LockedWork };
+  enum class End { Stored, Unknown };
+  const struct {
+    Guard guard;
+    const char* statement;
+    TcpProxy::Fault fault;
+    End end;
+    const char* stored;
+  } cases[] = {
+      {Guard::Transaction, "COMMIT", TcpProxy::Fault::LoseReply, End::Unknown, "1"},
+      {Guard::Transaction, "COMMIT", TcpProxy::Fault::LoseRequest, End::Unknown, "0"},
+      {Guard::LockedWork, "COMMIT", TcpProxy::Fault::LoseReply, End::Unknown, "1"},
+      {Guard::LockedWork, "COMMIT", TcpProxy::Fault::LoseRequest, End::Unknown, "0"},
+      {Guard::LockedWork, "UNLOCK", TcpProxy::Fault::LoseReply, End::Stored, "1"},
+      {Guard::LockedWork, "UNLOCK", TcpProxy::Fault::LoseRequest, End::Stored, "1"},
+      {Guard::LockedWork, "SET autocommit = 1", TcpProxy::Fault::LoseRequest, End::Stored, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.statement) +
+                 (c.guard == Guard::Transaction ? " transaction" : " locked"));
+    t.Exec("delete from T");
+    TUniSQLDatabase db;
+    ConfigureTestServer(db, t.Name());
+    proxy.Point(db);
+    db.Connect();
+    proxy.FailAt(c.statement, c.fault);
+    End end = End::Stored;
+    try {
+      if (c.guard == Guard::Transaction) {
+        TTransaction work(db);
+        RunStatements(db, "insert into T values (1)");
+        work.Commit();
+      } else {
+        TLockedWork work(db, "T WRITE");
+        RunStatements(db, "insert into T values (1)");
+        work.Commit();
+      }
+    } catch (const ECommitUnknown& e) {
+      end = End::Unknown;
+      EXPECT_EQ(e.Message(),
+                QString::fromUtf8("Megszakadt a kapcsolat az adatbázissal; nem tudható, hogy a "
+                                  "művelet befejeződött-e. Ellenőrizze az adatokat!"));
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_TRUE(proxy.Fired());
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(t.Value("select count(*) from T"), c.stored);
+    // The connection works again, holds no lock and commits each statement.
+    EXPECT_NO_THROW(RunStatements(db, "insert into T values (2)"));
+    EXPECT_NO_THROW(RunStatements(*other, "lock tables T write; unlock tables"));
+    EXPECT_EQ(t.Value("select count(*) from T where A = 2"), "1");
+    EXPECT_FALSE(db.TablesLocked());
   }
 }

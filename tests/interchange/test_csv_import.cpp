@@ -11,8 +11,10 @@
 #include "import_test_util.h"
 #include "other_workstation.h"
 #include "scripted_ui.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
+#include "uni_sql_database.h"
 
 namespace {
 
@@ -263,6 +265,34 @@ TEST_F(CsvImportTest, TheServerGetsTheFileNameAndQuotesEscaped) {
 // Another workstation posts an item while the tables are emptied and loaded: its table locks,
 // queued once the import holds the cards, wait for the import's end, and neither is ended as a
 // deadlock.
+// A connection lost while a table loads is told as what it is, not as a fault of the file; the
+// work is rolled back by the server.
+TEST_F(CsvImportTest, ALostConnectionIsNoFaultOfTheFile) {
+  Write(QStringLiteral("KARTFEJ.CSV"),
+        FromUnicode(QString::fromUtf8(kKartfejLine), CodePage::Cp1250) + "\r\n");
+  const QString before = CompanyChecksums(db);
+  for (const TcpProxy::Fault fault : {TcpProxy::Fault::LoseRequest, TcpProxy::Fault::LoseReply}) {
+    TcpProxy proxy;
+    TUniSQLDatabase settings;
+    ConfigureTestServer(settings, db.Name());
+    proxy.Point(settings);
+    proxy.FailAt(QStringLiteral("LOAD DATA"), fault);
+    ScriptedUi ui;
+    CsvImportOptions options;
+    options.dir = dir.path();
+    EXPECT_EQ(CsvImport(settings).Run(Only(QStringLiteral("KARTFEJ")), options),
+              CsvImportResult::Refused);
+    EXPECT_TRUE(proxy.Fired());
+    ASSERT_EQ(ui.Calls().size(), 1);
+    const QStringList lines = ui.Calls()[0].text().split('\n');
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("MySQL Error Lost connection")))
+        << lines.join('|').toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Az adatok nem változtak."));
+    EXPECT_FALSE(ui.Calls()[0].text().contains(QStringLiteral("CSV")));
+    EXPECT_EQ(CompanyChecksums(db), before);
+  }
+}
+
 TEST_F(CsvImportTest, AnItemPostQueuedDuringTheImportWaitsForIt) {
   db.Exec(QStringLiteral(
       "INSERT INTO KARTFEJ (LELTSZAM) VALUES ('00001'); INSERT INTO KARTTET (LELTSZAM, DATUM, "

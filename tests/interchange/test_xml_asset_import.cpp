@@ -177,6 +177,35 @@ TEST_F(XmlImportTest, EdgeCasesOfTheSource) {
   }
 }
 
+// The price an asset is given is its acquisition value when the file gives no BESZERTEK
+// element: the activation carries it, and so does a later balance recalculation; given
+// elements are what the acquisition sums.
+TEST_F(XmlImportTest, PriceWithoutAcquisitionElementsIsTheAcquisitionValue) {
+  const struct {
+    const char* inner;
+    const char* items;  // TIPUS BRUTTONOV BRUTTO NETTO NETTOSZ, item by item
+  } cases[] = {
+      {"<NETTO/>", "0 250000 250000 0 0|2 0 250000 250000 250000"},
+      {"<BESZERTEK/><NETTO/>", "0 250000 250000 0 0|2 0 250000 250000 250000"},
+      {"<BESZERTEK>200 000,00</BESZERTEK><NETTO/>", "0 200000 200000 0 0|2 0 200000 200000 200000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    db.Exec(QStringLiteral("DELETE FROM KARTFEJ; DELETE FROM KARTTET; DELETE FROM KULCSOK"));
+    ASSERT_EQ(Import(File(Asset(QStringLiteral("LELTSZAM=\"41\" NEV=\"Prés\" "
+                                               "BESZERZES=\"05.02.01\" BESZERZESIAR=\"250 000,00\" "
+                                               "ECSSTART=\"05.03.01\" KULCS=\"20\""),
+                                QString::fromUtf8(c.inner)))),
+              1);
+    const QString sql = QStringLiteral(
+        "select cast(group_concat(concat_ws(' ', TIPUS, BRUTTONOV, BRUTTO, NETTO, NETTOSZ) "
+        "order by SORSZAM separator '|') as char(200)) from KARTTET where LELTSZAM = '41'");
+    EXPECT_EQ(db.Value(sql), QString::fromUtf8(c.items));
+    RecalcAllBalances(db.Db());
+    EXPECT_EQ(db.Value(sql), QString::fromUtf8(c.items));
+  }
+}
+
 // A ">" inside a quoted value belongs to the value: the attributes after it are read.
 TEST_F(XmlImportTest, GreaterThanInsideAValueEndsNoTag) {
   EXPECT_EQ(Import(File(Asset(QStringLiteral("LELTSZAM=\"31\" NEV=\"Motor >5 kW\" "
