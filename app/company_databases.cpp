@@ -150,17 +150,10 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db) {
   q.SetDatabase(&db);
   q.SetSQL(QStringLiteral("select SORSZAM from CEGEK order by SORSZAM"));
   q.Open();
-  qint64 next = 1;
-  if (!q.IsEmpty()) {
-    q.Last();
-    bool ok = false;
-    const qint64 last = q.Fields(0)->AsString().trimmed().toLongLong(&ok);
-    if (ok) next = last + 1;
-  }
+  QSet<QString> listed;
+  for (q.First(); !q.Eof(); q.Next()) listed.insert(q.Fields(0)->AsString().trimmed());
   // A database of a number not in the list (left by a creation that was stopped, or made by
-  // hand) is not ours to take or drop: the number after it is used.
-  QStringList listed;
-  for (q.First(); !q.Eof(); q.Next()) listed << q.Fields(0)->AsString().trimmed();
+  // hand) is not ours to take or drop: the lowest number free in both is used.
   TUniSQLQuery existing;
   existing.SetDatabase(&db);
   existing.SetSQL(
@@ -170,6 +163,7 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db) {
   QSet<QString> taken;
   for (existing.First(); !existing.Eof(); existing.Next())
     taken.insert(existing.Fields(0)->AsString());
+  qint64 next = 1;
   while (taken.contains(CompanyDatabaseName(next)) || listed.contains(QString::number(next)))
     ++next;
   return next;

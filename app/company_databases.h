@@ -73,8 +73,8 @@ void CheckSystemDatabase(TUniSQLDatabase& db);
 // The numbers of the companies whose ADOSZ is exactly taxNumber; db is on ZARN.
 QList<qint64> CompaniesWithTaxNumber(TUniSQLDatabase& db, const QString& taxNumber);
 
-// The highest SORSZAM + 1 (1 for an empty list or an unreadable number), or the lowest number
-// above it whose database exists neither in the list nor on the server. db is on ZARN.
+// The lowest number that is neither in the list nor the number of a database on the server
+// (a database left by a stopped creation is never taken). db is on ZARN.
 qint64 NextCompanyNumber(TUniSQLDatabase& db);
 
 // A new company: its database with every table and its CEG row, then its CEGEK row, under the

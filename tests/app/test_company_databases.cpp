@@ -160,7 +160,8 @@ TEST_F(CompanyDatabases, NextNumberAndItsDatabaseName) {
     QList<int> numbers;
     const char* next;
   } cases[] = {
-      {{}, "ZARNDAT001"}, {{1, 9}, "ZARNDAT010"}, {{99}, "ZARNDAT100"}, {{5, 999}, "ZARNDAT1000"}};
+      {{}, "ZARNDAT001"},      {{1, 2, 3}, "ZARNDAT004"}, {{1, 2, 4}, "ZARNDAT003"},
+      {{2, 9}, "ZARNDAT001"},  {{1, 2, 3, 4, 5, 6, 7, 8, 9}, "ZARNDAT010"}};
   for (const auto& c : cases) {
     DropSystemDatabases();
     QList<std::tuple<int, QString, QString>> rows;
@@ -191,14 +192,14 @@ TEST_F(CompanyDatabases, NewCompanyGetsDatabaseCegRowAndListRow) {
 }
 
 // A database of the next number that is in no list (a stopped creation's, or one made by hand)
-// is neither taken nor dropped: the company gets the lowest number above it that is free.
+// is neither taken nor dropped: the company gets the lowest number free in both.
 TEST_F(CompanyDatabases, ExistingDatabasesOfTheNextNumbersArePassedAndLeftAlone) {
   CompanyList({{1, "A", ""}});
   for (const char* name : {"ZARNDAT002", "ZARNDAT003"}) {
     Exec("information_schema", QString("create database ") + name);
     Exec(name, "create table SAJAT (X int); insert into SAJAT values (7)");
   }
-  Exec("information_schema", "create database ZARNDAT005");  // not next: stays, blocks nothing
+  Exec("information_schema", "create database ZARNDAT005");  // passed in its turn, left alone
   TUniSQLDatabase db0;
   Configure(db0, "ZARN");
   db0.Connect();
