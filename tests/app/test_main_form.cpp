@@ -23,7 +23,6 @@
 #include "app_globals.h"
 #include "db_browser.h"
 #include "db_ftedit.h"
-#include "desktop_help.h"
 #include "exceptions.h"
 #include "first_start_fixture.h"
 #include "form_cegek.h"
@@ -35,6 +34,7 @@
 #include "form_uzeno.h"
 #include "formceg.h"
 #include "gui_test_util.h"
+#include "help_pages.h"
 #include "help_viewer.h"
 #include "program_runner.h"
 #include "report_renderer.h"
@@ -235,7 +235,7 @@ TEST_F(MainFormTest, EveryHelpContextHasItsPage) {
   for (int expected : {0, 1, 1010, 2010, 3010, 4010, 5060, 6020, 9999})
     EXPECT_TRUE(contexts.contains(expected)) << expected << " not met";
 
-  const DesktopHelp delivered(BinDir() + "/help");
+  const HelpPages delivered(BinDir() + "/help");
   for (int context : contexts) {
     SCOPED_TRACE(context);
     const QString page = delivered.PageOf(context);
