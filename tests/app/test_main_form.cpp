@@ -421,6 +421,28 @@ TEST_F(MainFormTest, ErrorOfACommandIsToldAndTheProgramGoesOn) {
   EXPECT_EQ(m_ui.Texts(), QStringList{QString::fromUtf8("A funkció még nem érhető el.")});
 }
 
+// The program started on a company whose database is gone, the company list it offers left
+// with "Kilép": no company is open, and a company command says so in Hungarian.
+TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
+  Start();
+  Exec("ZARNDAT001", "DROP DATABASE ZARNDAT001");
+  m_form.reset();
+  bool listShown = false;
+  OnNextModal([&](QWidget* w) {
+    auto* list = dynamic_cast<TFormCegek*>(w);
+    ASSERT_TRUE(list);
+    listShown = true;
+    list->btnCancel->click();
+  });
+  m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+  m_form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listShown; }, 10000));
+  EXPECT_FALSE(m_form->DB1->Connected());
+  m_ui.Clear();
+  EXPECT_EQ(Reach(m_form->MenuAction("&Szervíz", "Egyenlegek újraszámolása")),
+            QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva"));
+}
+
 // A company made in the company list is the open one: the status line names it and
 // "Egyéb/Cég adatok" edits its record.
 TEST_F(MainFormTest, CompanyMadeInTheListIsTheOpenOne) {
