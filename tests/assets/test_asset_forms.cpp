@@ -19,6 +19,7 @@
 #include "form_ecsszamito.h"
 #include "form_fej.h"
 #include "form_karttet.h"
+#include "form_setup.h"
 #include "gui_test_util.h"
 #include "help_window.h"
 #include "report_renderer.h"
@@ -124,6 +125,13 @@ TEST_F(AssetForms, F1ShowsTheFormsPageInTheProgramsOwnHelpWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return help.Window() && help.Window()->isVisible(); }));
     pages << page();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help.Window()));
+    // The program minimised and restored with the help open: the help is back as it was.
+    MinimizeAll();
+    QTest::qWait(20);
+    RestoreAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !help.Window()->isMinimized(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help.Window()));
+    EXPECT_EQ(page(), pages.last());
     EXPECT_TRUE(ClickLink(help.Window(), "index.html"));
     pages << page();
     EXPECT_TRUE(ClickLink(help.Window(), "3010.html"));
