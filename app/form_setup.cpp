@@ -164,10 +164,8 @@ void keepOnScreen(QWidget* form) {
   }
 }
 
-// Follows one registered form: keeps it on the screen when it is shown and whenever the program
-// moves or resizes it (not when the user does), saves its placement whenever it is hidden
-// (closed, accepted or rejected), leaves the list then, and minimises or restores the
-// application with it.
+// Follows one registered form: saves its placement whenever it is hidden (closed, accepted or
+// rejected), leaves the list then, and minimises or restores the application with it.
 class FormRegistration : public QObject {
  public:
   FormRegistration(QWidget* form, QString name, QString helpFile)
@@ -194,15 +192,6 @@ class FormRegistration : public QObject {
       case QEvent::Show:
         // Shown again after a close: registered again, once.
         if (registeredIndex(m_name) < 0) g_registered.append({m_form, m_name, m_helpFile});
-        if (!e->spontaneous() && !g_inMinimizeRestore) {
-          // Before the window system shows it, and again once the form and Qt placed it.
-          keepOnScreen(m_form);
-          keepOnScreenLater();
-        }
-        break;
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (!e->spontaneous() && !g_inMinimizeRestore && m_form->isVisible()) keepOnScreenLater();
         break;
       case QEvent::WindowStateChange: {
         if (OwnStateReport(e)) break;
@@ -221,19 +210,62 @@ class FormRegistration : public QObject {
   }
 
  private:
+  QWidget* m_form;
+  QString m_name;
+  QString m_helpFile;
+};
+
+// Keeps a form on the screen when it is shown and whenever the program moves or resizes it, or
+// the window system does as it shows it; the user's own moves are left alone. Every form set up
+// has one, also a second one of a name already registered.
+class ScreenKeeper : public QObject {
+ public:
+  explicit ScreenKeeper(QWidget* form) : QObject(form), m_form(form) {
+    setObjectName(QLatin1String(kObjectName));
+    form->installEventFilter(this);
+  }
+  static constexpr char kObjectName[] = "zarnScreenKeeper";
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != m_form || g_inMinimizeRestore) return false;
+    switch (e->type()) {
+      case QEvent::Show:
+        if (!e->spontaneous()) {
+          // Before the window system shows it, and again once the form and Qt placed it.
+          keepOnScreen(m_form);
+          keepOnScreenLater();
+          m_sinceShown.start();
+        }
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        // The window system's own moves come just after the show (it frames and places the
+        // window); later ones are the user's.
+        if (m_form->isVisible() &&
+            (!e->spontaneous() || m_sinceShown.elapsed() < kWindowSystemPlacementMs))
+          keepOnScreenLater();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr int kWindowSystemPlacementMs = 1000;
+
   void keepOnScreenLater() {
-    if (m_keepQueued) return;
-    m_keepQueued = true;
+    if (m_queued) return;
+    m_queued = true;
     QTimer::singleShot(0, this, [this] {
-      m_keepQueued = false;
+      m_queued = false;
       if (m_form->isVisible() && !g_inMinimizeRestore) keepOnScreen(m_form);
     });
   }
 
   QWidget* m_form;
-  QString m_name;
-  QString m_helpFile;
-  bool m_keepQueued = false;
+  bool m_queued = false;
+  QElapsedTimer m_sinceShown;
 };
 
 double gridScale() {
@@ -354,6 +386,10 @@ void fitContents(QWidget* form) {
 }
 
 void registerForm(QWidget* form, const QString& helpFile) {
+  // On the screen also when a form of its name is open already and this one is not registered.
+  if (!form->findChild<QObject*>(QLatin1String(ScreenKeeper::kObjectName),
+                                 Qt::FindDirectChildrenOnly))
+    new ScreenKeeper(form);
   const QString name = formName(form);
   if (registeredIndex(name) >= 0 ||
       form->findChild<QObject*>(QLatin1String(FormRegistration::kObjectName),

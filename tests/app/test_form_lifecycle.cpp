@@ -274,16 +274,31 @@ TEST_F(FormLifecycle, EveryFormKeepsWhatWasTypedOverMinimiseAndRestore) {
   EXPECT_TRUE(m_form->isVisible());
 }
 
-// Every form opens with its whole frame on the screen the program is on, on a 1280x1024 screen
-// and on a 1024x768 one, the forms scaled as on a machine with that screen: the forms of the
-// menu, and those of the asset list with the item list's preview below the list.
+// Every form opens with its whole frame on the screen the program is on: on a 1280x1024 screen
+// and on a 1024x768 one, the forms scaled as on a machine with that screen, and on the small
+// screen once more with the forms scaled up by the user (GridScale) beyond its size. The forms of
+// the menu, and those of the asset list with the item list's preview below the list.
 TEST_F(FormLifecycle, EveryFormOpensWhollyOnTheScreen) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  ASSERT_EQ(screens.size(), 2) << "needs QT_QPA_PLATFORM=offscreen:configfile=two_screens.json";
-  for (QScreen* screen : screens) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 2)
+      << "needs QT_QPA_PLATFORM=offscreen:configfile=two_screens.json";
+  const struct {
+    QSize screen;
+    double gridScale;  // 0: by the screen's width
+  } cases[] = {{{1280, 1024}, 0}, {{1024, 768}, 0}, {{1024, 768}, 1.6}};
+  const double userScale = Globals().GridScale;
+  for (const auto& c : cases) {
+    QScreen* screen = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+      if (s->size() == c.screen) screen = s;
+    ASSERT_NE(screen, nullptr);
     const QRect available = screen->availableGeometry();
-    SCOPED_TRACE(QString("%1x%2").arg(available.width()).arg(available.height()).toStdString());
-    FakeScreenSize scaledFor(screen->size());
+    SCOPED_TRACE(QString("%1x%2, scale %3")
+                     .arg(available.width())
+                     .arg(available.height())
+                     .arg(c.gridScale)
+                     .toStdString());
+    FakeScreenSize scaledFor(c.screen);
+    Globals().GridScale = c.gridScale;
     // A workstation of its own: no form was closed on it before.
     for (const QString& file : QDir(ListDir()).entryList({"*.WXY"}, QDir::Files))
       QFile::remove(ListDir() + file);
@@ -306,6 +321,7 @@ TEST_F(FormLifecycle, EveryFormOpensWhollyOnTheScreen) {
     EXPECT_EQ(ForEachMenuForm([&](QWidget* w, const QString& row, bool) { onScreen(w, row); }), 35);
     ForEachAssetListForm(onScreen);
   }
+  Globals().GridScale = userScale;
 }
 
 // The asset list's forms: a changed asset with its rates, the item list and an item, the
