@@ -150,6 +150,27 @@ TEST_F(FormSetupTest, SavedPlacementIsFittedAndPulledBackOnScreen) {
   }
 }
 
+// A form's whole frame stays on the screen when the program places or sizes it beyond the
+// screen, also a second form of a name that is open already (not registered).
+TEST_F(FormSetupTest, FormsStayWhollyOnTheScreen) {
+  const QRect screen(0, 0, 1024, 768);
+  auto first = makeForm("FormKeep");
+  first->show();
+  auto second = makeForm("FormKeep");
+  second->show();
+  ASSERT_FALSE(RegisteredForms().contains(second.get()));
+  for (QDialog* form : {first.get(), second.get()}) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->move(900, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 1000))
+        << form->frameGeometry().x() << "," << form->frameGeometry().y();
+    form->resize(2000, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 1000))
+        << form->frameGeometry().width();
+    EXPECT_NE(form->frameGeometry(), form->geometry());  // the frame counted, not the form alone
+  }
+}
+
 TEST_F(FormSetupTest, MaximisedFormReopensMaximised) {
   {
     auto form = makeForm("FormMax");
