@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTranslator>
 
-#include "desktop_help.h"
+#include "help_window.h"
 #include "qt_ui_services.h"
 
 // What the windowed program sets up before its first form, and takes back when it ends: the
@@ -19,7 +19,7 @@ class ApplicationFrame {
 
  private:
   QtUiServices m_ui;
-  DesktopHelp m_help;
+  WindowedHelp m_help;
   QTranslator m_qtTranslation;
 };
 

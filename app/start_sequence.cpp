@@ -136,7 +136,7 @@ void TStartSequence::ShowCompanyLine() {
 
 void TStartSequence::CompanySwitched() {
   if (!m_db1.Connected()) {
-    m_host.SetStatusText(QStringLiteral("Nincs adatbázis megnyitva"));
+    m_host.SetStatusText(kNoDatabaseOpen);
     return;
   }
   ShowCompanyLine();

@@ -179,7 +179,8 @@ void TArchiveForm::Fail(const QString& caption, const QString& extra) {
 bool TArchiveForm::Prepare(int helpContext, const QString& processText) {
   SetHelpContexts(this, helpContext);
   lbProgress->clear();
-  if (m_connection.Host().toUpper() == QLatin1String("LOCALHOST")) LBNET->hide();
+  // The note is for a server on another machine of the network.
+  LBNET->setVisible(!IsLocalServerHost(m_connection.Host()));
   try {
     m_errorText = QStringLiteral("Hiba a munkakönyvtár létrehozása közben");
     m_workDir = WorkDirectory(m_connection.Databasename());

@@ -23,6 +23,7 @@
 #include "form_db_filter.h"
 #include "form_ds_export.h"
 #include "form_setup.h"
+#include "screen_size.h"
 #include "string_grid_print.h"
 #include "ui_services.h"
 #include "uni_sql_table.h"
@@ -582,11 +583,17 @@ void TFormDBBrowser::ShowSplitDataForm() {
 
 void TFormDBBrowser::PlaceDataForm() {
   if (!SplitWindow || !DataForm) return;
-  if (const QScreen* screen = this->screen()) {
-    const int most = screen->geometry().height() - 30;
-    if (frameGeometry().height() > most)
-      resize(width(), most - (frameGeometry().height() - height()));
-  }
+  // The list and the data form below it share the screen: the list is cut and moved up so that
+  // the data form fits below it, as far as the list can shrink (the data form is kept on the
+  // screen by the per-form setup, over the list if it must).
+  const QRect available = AvailableGeometry(screen());
+  const int frameHeight = frameGeometry().height() - height();
+  const int below = DataForm->height() + frameHeight;
+  const int most = qMin(available.height() - 30, available.height() - below);
+  if (frameGeometry().height() > most) resize(width(), qMax(1, most - frameHeight));
+  const int bottom = available.y() + available.height();
+  if (frameGeometry().bottom() + 1 + below > bottom)
+    move(x(), qMax(available.y(), bottom - below - frameGeometry().height()));
   const QRect frame = frameGeometry();
   DataForm->move(frame.left(), frame.bottom() + 1);
   DataForm->resize(frame.width(), DataForm->height());

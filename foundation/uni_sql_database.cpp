@@ -51,6 +51,12 @@ void TUniSQLDatabase::SetTimeouts(int connectSeconds, int readWriteSeconds) {
       static_cast<unsigned int>(readWriteSeconds > 0 ? readWriteSeconds : kDefaultReadWriteTimeout);
 }
 
+bool IsLocalServerHost(const QString& host) {
+  const QString h = host.trimmed();
+  return h.isEmpty() || h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+         h == QLatin1String("127.0.0.1") || h == QLatin1String("::1");
+}
+
 TUniSQLDatabase::TUniSQLDatabase(QObject* owner) : QObject(owner) {}
 
 TUniSQLDatabase::~TUniSQLDatabase() { Disconnect(); }
@@ -130,7 +136,7 @@ void TUniSQLDatabase::StatementDone(const QString& statement) {
 }
 
 MYSQL* TUniSQLDatabase::CheckedHandle() const {
-  if (!m_handle) throw EDatabaseError(QStringLiteral("Database not connected!"));
+  if (!m_handle) throw EDatabaseError(kNoDatabaseOpen);
   return m_handle;
 }
 

@@ -5,6 +5,14 @@
 
 struct st_mysql;
 
+// What a statement on a connection that is not open says, and what the program shows while no
+// company database is open.
+inline const QString kNoDatabaseOpen = QStringLiteral("Nincs adatbázis megnyitva");
+
+// Whether host names this machine's own server: "localhost" in any case, the loopback addresses,
+// or no host at all (the client library's local socket).
+bool IsLocalServerHost(const QString& host);
+
 // One connection to the server with one selected database. Every dataset names one as its
 // Database and runs its statements over its handle. The connection uses utf8mb4, reports
 // matched (not changed) rows for UPDATE, and refuses LOAD DATA LOCAL unless told to before it
@@ -50,7 +58,7 @@ class TUniSQLDatabase : public QObject {
 
   // The client-library handle; nullptr while disconnected.
   st_mysql* Handle() const { return m_handle; }
-  // The handle; raises EDatabaseError "Database not connected!" while disconnected.
+  // The handle; raises EDatabaseError kNoDatabaseOpen while disconnected.
   st_mysql* CheckedHandle() const;
 
   // Whether a transaction is open on the connection (as the server last reported).

@@ -121,7 +121,7 @@ void TUniSQLQuery::SetSQL(const QString& text) {
 void TUniSQLQuery::LoadSQLFromFile(const QString& fileName) {
   // The text-file driver makes a missing file; a missing script is an error, not an empty one.
   if (!QFileInfo(fileName).isFile())
-    throw EInOutError(2, QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    throw EInOutError(2, QStringLiteral("A fájl nem nyitható meg: ") + fileName);
   QStringList lines;
   LoadStringsFromFile(lines, fileName, CodePage::Utf8);
   m_sql = lines;

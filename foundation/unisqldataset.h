@@ -35,7 +35,7 @@ class Tunisqldataset : public TDataSet {
   // The statement that opening or ExecSQL runs.
   const QString& StatementText() const { return m_statement; }
   void SetStatementText(const QString& text) { m_statement = text; }
-  // The database's handle; raises "Database not defined!" or "Database not connected!".
+  // The database's handle; raises "Database not defined!" or kNoDatabaseOpen.
   st_mysql* CheckedHandle() const;
   // Sends one statement that returns no rows and gives the rows it matched. With trace, the
   // statement is first written to "teszt.sql" when "teszt.ini" is in the current directory.

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
-// The size of the screen the forms are fitted to (the primary screen).
+class QScreen;
+
+// The size of the screen the forms are scaled to (the primary screen).
 QSize ScreenSize();
 
-// For tests: while one lives, ScreenSize() answers size.
+// What screen offers the forms: its geometry less the panels of the desktop. A faked screen
+// size stands for the primary screen.
+QRect AvailableGeometry(const QScreen* screen);
+
+// For tests: while one lives, ScreenSize() answers size, and the primary screen is that large.
 class FakeScreenSize {
  public:
   explicit FakeScreenSize(QSize size);

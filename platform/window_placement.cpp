@@ -44,14 +44,16 @@ QRect ApplyPlacement(const QRect& designed, const WindowPlacement& saved) {
                qMax(designed.height(), saved.Height));
 }
 
-QSize FitToScreen(const QSize& size, const QSize& screen) {
-  return QSize(qMin(size.width(), screen.width()), qMin(size.height(), screen.height()));
-}
-
-QPoint KeepOnScreen(const QRect& w, const QSize& screen) {
-  int top = w.y();
-  int left = w.x();
-  if (top + w.height() > screen.height()) top = screen.height() - w.height();
-  if (left + w.width() > screen.width()) left = screen.width() - w.width();
-  return QPoint(qMax(0, left), qMax(0, top));
+QRect FitOnScreen(const QRect& form, const QMargins& frame, const QRect& available) {
+  const int frameWidth = frame.left() + frame.right();
+  const int frameHeight = frame.top() + frame.bottom();
+  const QSize size(qMin(form.width(), available.width() - frameWidth),
+                   qMin(form.height(), available.height() - frameHeight));
+  int left = form.x();
+  int top = form.y();
+  const int right = available.x() + available.width();
+  const int bottom = available.y() + available.height();
+  if (left + size.width() + frameWidth > right) left = right - size.width() - frameWidth;
+  if (top + size.height() + frameHeight > bottom) top = bottom - size.height() - frameHeight;
+  return QRect(QPoint(qMax(left, available.x()), qMax(top, available.y())), size);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -30,7 +31,8 @@ void WritePlacement(const QString& fileName, const WindowPlacement& placement);
 // The geometry a form opens with (x, y: the frame's position; size: the form's own): the saved
 // position, the saved size only where it is larger than the designed one.
 QRect ApplyPlacement(const QRect& designed, const WindowPlacement& saved);
-// At most as large as the screen.
-QSize FitToScreen(const QSize& size, const QSize& screen);
-// Pulled back so that it lies fully on the screen, Top and Left not negative.
-QPoint KeepOnScreen(const QRect& window, const QSize& screen);
+// Where a form goes so that its whole frame lies within available (the screen less its panels):
+// form is the frame's position with the form's own size, frame the frame's margins around it.
+// A form larger than available is made smaller; then it is pulled back over the right and the
+// bottom edge, and over the left and the top edge last, so those are never beyond the screen.
+QRect FitOnScreen(const QRect& form, const QMargins& frame, const QRect& available);

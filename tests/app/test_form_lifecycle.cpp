@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableView>
@@ -33,6 +35,7 @@
 #include "formceg.h"
 #include "gui_test_util.h"
 #include "program_runner.h"
+#include "screen_size.h"
 #include "test_util.h"
 #include "uni_sql_database.h"
 #include "uni_sql_query.h"
@@ -188,6 +191,72 @@ class FormLifecycle : public FirstStartTest {
       EXPECT_EQ(GridOf(form)->findChildren<QLineEdit*>().size(), gridCells);
     }
   }
+  // Runs every menu item that opens a form; act gets the form and the item's row and says
+  // whether it may be typed into. Returns how many forms opened.
+  int ForEachMenuForm(const std::function<void(QWidget*, const QString&, bool)>& act) {
+    // Forms with nothing to type, or commands without a form of their own, are only looked at.
+    const QStringList untyped = {
+        "&Aktiválás",           "&Eladás",        "&Részleges eladás", "&Selejtezés",
+        "Részleges selejtezés", "&Érték növelés", "&Adott apport",     "É&CS szüneteltetés",
+        "ÉCS ú&jra inditás",    "Átvezetés",      "&Érték vesztés",    "&Visszaírás",
+        "&Cég váltás",          "&Névjegy",       "ÉCS-k &törlése"};
+    // What works by itself without being typed into (backup, restore) or opens no form.
+    const QStringList notForms = {"K&ilépés",
+                                  "&Mentés",
+                                  "&Töltés",
+                                  "&Újra szervezés",
+                                  "Egyenlegek újraszámolása",
+                                  "&Nyomtató",
+                                  "Átvétel DOS-os VEXOR -ból",
+                                  "&Program mentés",
+                                  "&Új verzió",
+                                  "P&rogram visszaállítás",
+                                  "&Tartalom",
+                                  "Kere&sés",
+                                  "&Sugó használata",
+                                  "&Dokumentáció"};
+    int forms = 0;
+    for (QAction* title : m_form->menuBar()->actions()) {
+      if (!title->menu()) continue;
+      for (QAction* item : title->menu()->actions()) {
+        if (notForms.contains(item->text())) continue;
+        Open(title->text(), item->text(), [&](QWidget* w) {
+          act(w, title->text() + " > " + item->text(), !untyped.contains(item->text()));
+        });
+        ++forms;
+      }
+    }
+    return forms;
+  }
+  // The asset list, then for its first asset the asset form, its item list with the item form
+  // shown below it as the list's preview, and one item: act gets each, by its name.
+  void ForEachAssetListForm(const std::function<void(QWidget*, const QString&)>& act) {
+    Open("Kere&sés", "", [&](QWidget* w) {
+      auto* list = dynamic_cast<TFormDBBrowser*>(w);
+      ASSERT_NE(list, nullptr);
+      act(list, "asset list");
+      list->DataSet()->First();
+      OnNextModal([&](QWidget* asset) {
+        act(asset, "asset");
+        OnNextModal([&](QWidget* w2) {
+          auto* items = static_cast<TFormDBBrowser*>(w2);
+          act(items, "item list");
+          QDialog* preview = items->DataForm;
+          EXPECT_TRUE(preview && preview->isVisible());
+          if (preview && preview->isVisible()) act(preview, "item list's preview");
+          OnNextModal([&](QWidget* item) {
+            act(item, "item");
+            static_cast<QDialog*>(item)->reject();
+          });
+          PressKey(items->DBGrid, Qt::Key_F4);
+          items->reject();
+        });
+        static_cast<TFormFej*>(asset)->BtnTetelek->click();
+        static_cast<QDialog*>(asset)->reject();
+      });
+      PressKey(list->DBGrid, Qt::Key_F4);
+    });
+  }
   // Runs the menu item; act gets the form it opens.
   void Open(const QString& title, const QString& item, const std::function<void(QWidget*)>& act) {
     QAction* action = m_form->MenuAction(title, item);
@@ -202,40 +271,60 @@ class FormLifecycle : public FirstStartTest {
 // Every form a menu item opens (and the forms an asset list opens for a row): opened, typed
 // into key by key, the program minimised and restored twice, then looked at.
 TEST_F(FormLifecycle, EveryFormKeepsWhatWasTypedOverMinimiseAndRestore) {
-  // Forms with nothing to type, or commands without a form of their own, are only looked at.
-  const QStringList untyped = {
-      "&Aktiválás",           "&Eladás",        "&Részleges eladás", "&Selejtezés",
-      "Részleges selejtezés", "&Érték növelés", "&Adott apport",     "É&CS szüneteltetés",
-      "ÉCS ú&jra inditás",    "Átvezetés",      "&Érték vesztés",    "&Visszaírás",
-      "&Cég váltás",          "&Névjegy",       "ÉCS-k &törlése"};
-  // What works by itself without being typed into (backup, restore) or opens no form.
-  const QStringList notForms = {"K&ilépés",
-                                "&Mentés",
-                                "&Töltés",
-                                "&Újra szervezés",
-                                "Egyenlegek újraszámolása",
-                                "&Nyomtató",
-                                "Átvétel DOS-os VEXOR -ból",
-                                "&Program mentés",
-                                "&Új verzió",
-                                "P&rogram visszaállítás",
-                                "&Tartalom",
-                                "Kere&sés",
-                                "&Sugó használata",
-                                "&Dokumentáció"};
-  int forms = 0;
-  for (QAction* title : m_form->menuBar()->actions()) {
-    if (!title->menu()) continue;
-    for (QAction* item : title->menu()->actions()) {
-      if (notForms.contains(item->text())) continue;
-      Open(title->text(), item->text(), [&](QWidget* w) {
-        Exercise(w, title->text() + " > " + item->text(), !untyped.contains(item->text()));
-      });
-      ++forms;
-    }
-  }
+  const int forms = ForEachMenuForm(
+      [&](QWidget* w, const QString& row, bool typing) { Exercise(w, row, typing); });
   EXPECT_EQ(forms, 35);
   EXPECT_TRUE(m_form->isVisible());
+}
+
+// Every form opens with its whole frame on the screen the program is on: on a 1280x1024 screen
+// and on a 1024x768 one, the forms scaled as on a machine with that screen, and on the small
+// screen once more with the forms scaled up by the user (GridScale) beyond its size. The forms of
+// the menu, and those of the asset list with the item list's preview below the list.
+TEST_F(FormLifecycle, EveryFormOpensWhollyOnTheScreen) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 2)
+      << "needs QT_QPA_PLATFORM=offscreen:configfile=two_screens.json";
+  const struct {
+    QSize screen;
+    double gridScale;  // 0: by the screen's width
+  } cases[] = {{{1280, 1024}, 0}, {{1024, 768}, 0}, {{1024, 768}, 1.6}};
+  const double userScale = Globals().GridScale;
+  for (const auto& c : cases) {
+    QScreen* screen = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+      if (s->size() == c.screen) screen = s;
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    SCOPED_TRACE(QString("%1x%2, scale %3")
+                     .arg(available.width())
+                     .arg(available.height())
+                     .arg(c.gridScale)
+                     .toStdString());
+    FakeScreenSize scaledFor(c.screen);
+    Globals().GridScale = c.gridScale;
+    // A workstation of its own: no form was closed on it before.
+    for (const QString& file : QDir(ListDir()).entryList({"*.WXY"}, QDir::Files))
+      QFile::remove(ListDir() + file);
+    m_form->move(available.topLeft() + QPoint(40, 30));
+    // The pointer on the program's window, as when its menu is clicked: a form without an owner
+    // opens on the screen of the pointer.
+    QCursor::setPos(available.topLeft() + QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->screen() == screen; }, 2000));
+    const auto onScreen = [&](QWidget* w, const QString& row) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << row.toStdString();
+      QTest::qWait(20);
+      const QRect frame = w->frameGeometry();
+      EXPECT_NE(frame, w->geometry()) << row.toStdString() << ": no frame to look at";
+      EXPECT_TRUE(available.contains(frame))
+          << row.toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
+          << frame.width() << "x" << frame.height();
+    };
+    // The program's own window first: it was moved there.
+    onScreen(m_form.get(), "main form");
+    EXPECT_EQ(ForEachMenuForm([&](QWidget* w, const QString& row, bool) { onScreen(w, row); }), 35);
+    ForEachAssetListForm(onScreen);
+  }
+  Globals().GridScale = userScale;
 }
 
 // The asset list's forms: a changed asset with its rates, the item list and an item, the

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,10 @@
 #include <memory>
 
 #include "app_globals.h"
-#include "desktop_help.h"
 #include "form_setup.h"
 #include "gui_test_util.h"
 #include "help_viewer.h"
+#include "help_window.h"
 #include "screen_size.h"
 #include "scripted_ui.h"
 #include "system_info.h"
@@ -149,6 +150,27 @@ TEST_F(FormSetupTest, SavedPlacementIsFittedAndPulledBackOnScreen) {
   }
 }
 
+// A form's whole frame stays on the screen when the program places or sizes it beyond the
+// screen, also a second form of a name that is open already (not registered).
+TEST_F(FormSetupTest, FormsStayWhollyOnTheScreen) {
+  const QRect screen(0, 0, 1024, 768);
+  auto first = makeForm("FormKeep");
+  first->show();
+  auto second = makeForm("FormKeep");
+  second->show();
+  ASSERT_FALSE(RegisteredForms().contains(second.get()));
+  for (QDialog* form : {first.get(), second.get()}) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->move(900, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 1000))
+        << form->frameGeometry().x() << "," << form->frameGeometry().y();
+    form->resize(2000, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 1000))
+        << form->frameGeometry().width();
+    EXPECT_NE(form->frameGeometry(), form->geometry());  // the frame counted, not the form alone
+  }
+}
+
 TEST_F(FormSetupTest, MaximisedFormReopensMaximised) {
   {
     auto form = makeForm("FormMax");
@@ -212,18 +234,23 @@ TEST_F(FormSetupTest, HelpContextsF1AndHelpButtons) {
   EXPECT_EQ(help.Calls().last().context, 9999);
 }
 
-// F1 opens the page of the form's context in the desktop's browser, the contents for context
-// 0; a page that is not there is told with its path.
+// F1 opens the page of the form's context in the program's own help window, the contents for
+// context 0, with nothing asked of the desktop; a page that is not there, or is no file that
+// can be read, is told with its path.
 TEST_F(FormSetupTest, F1OpensTheFormsPageAndTellsAMissingOne) {
   QTemporaryDir helpDir;
-  WriteFileBytes(helpDir.filePath("5060.html"), "<html lang=\"hu\"></html>");
-  WriteFileBytes(helpDir.filePath("index.html"), "<html lang=\"hu\"></html>");
-  DesktopHelp pages(helpDir.path());
+  WriteFileBytes(helpDir.filePath("5060.html"),
+                 "<html lang=\"hu\"><head><title>C\xc3\xa9gek</title></head><body>x</body></html>");
+  WriteFileBytes(helpDir.filePath("index.html"),
+                 "<html lang=\"hu\"><head><title>Tartalom</title></head><body>y</body></html>");
+  QDir(helpDir.path()).mkdir("7778.html");
+  WindowedHelp pages(helpDir.path());
   HelpViewer* previous = SetHelp(&pages);
   HelpSettings() = {};
   ScriptedUi ui;
-  UrlRecorder browser;
-  for (int context : {5060, 0, 7777}) {
+  UrlRecorder desktop;
+  QStringList shown;
+  for (int context : {5060, 0, 7777, 7778}) {
     QDialog form;
     form.setObjectName(QString("FormHelp%1").arg(context));
     SetHelpContexts(&form, context);
@@ -231,14 +258,21 @@ TEST_F(FormSetupTest, F1OpensTheFormsPageAndTellsAMissingOne) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::keyClick(&form, Qt::Key_F1);
+    if (HelpWindow* window = pages.Window(); window && window->isVisible()) {
+      shown << window->source().toLocalFile() + " " + window->windowTitle();
+      window->close();
+    }
   }
   SetHelp(previous);
-  EXPECT_EQ(browser.opened, (QList<QUrl>{QUrl::fromLocalFile(helpDir.filePath("5060.html")),
-                                         QUrl::fromLocalFile(helpDir.filePath("index.html"))}));
-  ASSERT_EQ(ui.Calls().size(), 1);
-  EXPECT_EQ(ui.Calls()[0].caption, "FIGYELEM");
-  EXPECT_EQ(ui.Calls()[0].text(),
-            QString::fromUtf8("A súgó nem érhető el: ") + helpDir.filePath("7777.html"));
+  EXPECT_EQ(shown, (QStringList{helpDir.filePath("5060.html") + QString::fromUtf8(" Cégek"),
+                                helpDir.filePath("index.html") + " Tartalom"}));
+  EXPECT_TRUE(desktop.opened.isEmpty());
+  ASSERT_EQ(ui.Calls().size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ui.Calls()[i].caption, "FIGYELEM");
+    EXPECT_EQ(ui.Calls()[i].text(), QString::fromUtf8("A súgó nem érhető el: ") +
+                                        helpDir.filePath(i == 0 ? "7777.html" : "7778.html"));
+  }
 }
 
 TEST_F(FormSetupTest, WheelTurnsBecomeUpAndDownKeys) {

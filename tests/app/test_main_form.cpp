@@ -23,7 +23,6 @@
 #include "app_globals.h"
 #include "db_browser.h"
 #include "db_ftedit.h"
-#include "desktop_help.h"
 #include "exceptions.h"
 #include "first_start_fixture.h"
 #include "form_cegek.h"
@@ -35,6 +34,7 @@
 #include "form_uzeno.h"
 #include "formceg.h"
 #include "gui_test_util.h"
+#include "help_pages.h"
 #include "help_viewer.h"
 #include "program_runner.h"
 #include "report_renderer.h"
@@ -235,7 +235,7 @@ TEST_F(MainFormTest, EveryHelpContextHasItsPage) {
   for (int expected : {0, 1, 1010, 2010, 3010, 4010, 5060, 6020, 9999})
     EXPECT_TRUE(contexts.contains(expected)) << expected << " not met";
 
-  const DesktopHelp delivered(BinDir() + "/help");
+  const HelpPages delivered(BinDir() + "/help");
   for (int context : contexts) {
     SCOPED_TRACE(context);
     const QString page = delivered.PageOf(context);
@@ -419,6 +419,28 @@ TEST_F(MainFormTest, ErrorOfACommandIsToldAndTheProgramGoesOn) {
   m_ui.Clear();
   form.RunCommand(nullptr);
   EXPECT_EQ(m_ui.Texts(), QStringList{QString::fromUtf8("A funkció még nem érhető el.")});
+}
+
+// The program started on a company whose database is gone, the company list it offers left
+// with "Kilép": no company is open, and a company command says so in Hungarian.
+TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
+  Start();
+  Exec("ZARNDAT001", "DROP DATABASE ZARNDAT001");
+  m_form.reset();
+  bool listShown = false;
+  OnNextModal([&](QWidget* w) {
+    auto* list = dynamic_cast<TFormCegek*>(w);
+    ASSERT_TRUE(list);
+    listShown = true;
+    list->btnCancel->click();
+  });
+  m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+  m_form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listShown; }, 10000));
+  EXPECT_FALSE(m_form->DB1->Connected());
+  m_ui.Clear();
+  EXPECT_EQ(Reach(m_form->MenuAction("&Szervíz", "Egyenlegek újraszámolása")),
+            QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva"));
 }
 
 // A company made in the company list is the open one: the status line names it and

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include "app_globals.h"
 #include "asset_commands.h"
@@ -15,7 +19,9 @@
 #include "form_ecsszamito.h"
 #include "form_fej.h"
 #include "form_karttet.h"
+#include "form_setup.h"
 #include "gui_test_util.h"
+#include "help_window.h"
 #include "report_renderer.h"
 #include "scripted_ui.h"
 #include "test_database.h"
@@ -76,7 +82,71 @@ class AssetForms : public ::testing::Test {
   TRunAndWait savedRun;
 };
 
+// Clicks the link to href in the help window, as a user does: brought into view, then pressed
+// and released on its text through the window system (a window blocked by a modal form takes
+// no click). False when the page has no such link.
+bool ClickLink(QTextBrowser* browser, const QString& href) {
+  for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != href) continue;
+      QTextCursor cursor(browser->document());
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      browser->setTextCursor(cursor);
+      browser->ensureCursorVisible();
+      const QPoint point =
+          browser->viewport()->mapTo(browser, browser->cursorRect(cursor).center());
+      QTest::mouseClick(browser->windowHandle(), Qt::LeftButton, {}, point);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+// F1 on the asset form where no program of the desktop shows HTML: the page of the form in the
+// program's own help window, over the modal form and taking the mouse; its link to the
+// contents leads there, and the contents' links lead on to the pages.
+TEST_F(AssetForms, F1ShowsTheFormsPageInTheProgramsOwnHelpWindow) {
+  WindowedHelp help(BinDir() + "/help");
+  HelpViewer* previous = SetHelp(&help);
+  UrlRecorder desktop;  // stands in for the desktop's opener: nothing may go there
+  QStringList pages;
+  const auto page = [&] {
+    HelpWindow* window = help.Window();
+    return window && window->isVisible()
+               ? QFileInfo(window->source().toLocalFile()).fileName() + " " + window->windowTitle()
+               : QString("no help window");
+  };
+  OnNextModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TFormFej*>(w);
+    ASSERT_TRUE(form);
+    PressKey(form, Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help.Window() && help.Window()->isVisible(); }));
+    pages << page();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help.Window()));
+    // The program minimised and restored with the help open: the help is back as it was.
+    MinimizeAll();
+    QTest::qWait(20);
+    RestoreAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !help.Window()->isMinimized(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help.Window()));
+    EXPECT_EQ(page(), pages.last());
+    EXPECT_TRUE(ClickLink(help.Window(), "index.html"));
+    pages << page();
+    EXPECT_TRUE(ClickLink(help.Window(), "3010.html"));
+    pages << page();
+    help.Window()->close();
+    form->reject();
+  });
+  NewAssetLoop(db.Db(), nullptr);
+  SetHelp(previous);
+  EXPECT_EQ(pages, (QStringList{QString::fromUtf8("1010.html Új eszköz felvitele – Súgó"),
+                                QString::fromUtf8("index.html Tartalom – Súgó"),
+                                QString::fromUtf8("3010.html ÉCS számítás – Súgó")}));
+  EXPECT_TRUE(desktop.opened.isEmpty());
+  EXPECT_TRUE(ui.Calls().isEmpty());
+}
 
 TEST_F(AssetForms, NewAssetLoopSavesTheAssetItsRatesAndTheActivation) {
   db.Exec("INSERT INTO KARTFEJ (LELTSZAM) VALUES ('00009'), ('00010'), ('A12')");

@@ -238,9 +238,15 @@ TEST(Reorganization, RebuildsTheIndexesAndRecalculatesTheBalances) {
   ASSERT_EQ(db.Value(indexes), all);
   db.Exec(QStringLiteral("DROP INDEX IKARTTET2 ON KARTTET"));
 
-  // Without its scripts nothing is dropped.
+  // Without its scripts nothing is dropped, and the user reads which file is missing.
   QTemporaryDir empty;
-  EXPECT_THROW(ReorganizeDatabase(db.Db(), empty.path()), EInOutError);
+  try {
+    ReorganizeDatabase(db.Db(), empty.path());
+    ADD_FAILURE() << "reorganised without its scripts";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), QString::fromUtf8("A fájl nem nyitható meg: ") + empty.path() +
+                               "/create/dropind.sql");
+  }
   EXPECT_EQ(db.Value(indexes),
             QStringLiteral("IKARTFEJ1,IKARTTET1,IKULCSOK1,ISZAMITAS1,ISZAMITAS2"));
 

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "scripted_ui.h"
 #include "test_database.h"
 #include "test_util.h"
+#include "uni_sql_database.h"
 #include "uni_sql_query.h"
 #include "zip_span.h"
 #include "zip_test_util.h"
@@ -486,3 +490,32 @@ TEST_F(BackupForms, AFullTargetLeavesTheEarlierBackupAsItWas) {
 }
 
 }  // namespace
+
+// The note to run the command on the server's machine is for a server elsewhere on the
+// network: not for this machine's own, however its host is written.
+TEST_F(BackupForms, TheNetworkNoteShowsOnlyForAServerOnAnotherMachine) {
+  const struct {
+    const char* host;
+    bool note;
+  } cases[] = {{"127.0.0.1", false},
+               {"LocalHost", false},
+               {"::1", false},
+               {"sqlszerver", true},
+               {"192.168.1.20", true}};
+  for (const auto& c : cases)
+    for (bool restore : {false, true}) {
+      SCOPED_TRACE(std::string(c.host) + (restore ? " restore" : " backup"));
+      // The connection is open (the company was opened before); its settings name the host.
+      std::unique_ptr<TUniSQLDatabase> db = t.Connect();
+      db->SetHost(QString::fromLatin1(c.host));
+      ui.Answer(QString());  // the file dialog left with Cancel
+      std::unique_ptr<TArchiveForm> form;
+      if (restore)
+        form = std::make_unique<TFormRestore>(*db, Path("x.zip"));
+      else
+        form = std::make_unique<TFormBackup>(*db, Path("x.zip"));
+      form->show();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !form->EditAB->text().isEmpty(); }, 5000));
+      EXPECT_EQ(form->LBNET->isVisible(), c.note);
+    }
+}

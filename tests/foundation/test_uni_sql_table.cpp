@@ -252,7 +252,7 @@ TEST(UniSQLTable, AutoIncFieldNumbersNewRowsUnderALock) {
     table.Post();
     ADD_FAILURE() << "posted while disconnected";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Database not connected!");
+    EXPECT_EQ(e.Message(), QString::fromUtf8("Nincs adatbázis megnyitva"));
   }
 }
 

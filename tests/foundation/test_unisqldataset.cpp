@@ -189,6 +189,6 @@ TEST(Unisqldataset, Errors) {
     q.Reopen();
     ADD_FAILURE() << "reopened while disconnected";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Database not connected!");
+    EXPECT_EQ(e.Message(), QString::fromUtf8("Nincs adatbázis megnyitva"));
   }
 }

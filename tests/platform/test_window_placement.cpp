@@ -6,7 +6,8 @@
 #include "window_placement.h"
 
 TEST(WindowPlacement, FileNamedAfterProgramUpToFirstDotAndForm) {
-  EXPECT_EQ(PlacementFileName("/l/PC1/", "/opt/zarn/zarn", "FormUzeno"), "/l/PC1/zarn_FormUzeno.WXY");
+  EXPECT_EQ(PlacementFileName("/l/PC1/", "/opt/zarn/zarn", "FormUzeno"),
+            "/l/PC1/zarn_FormUzeno.WXY");
   EXPECT_EQ(PlacementFileName("/l/", "/opt/a.b/zarn.old.1", "FormFej"), "/l/zarn_FormFej.WXY");
 }
 
@@ -34,12 +35,12 @@ TEST(WindowPlacement, UnreadableFilesAreIgnored) {
     bool readable;
     bool maximized;
   } cases[] = {
-      {"1\n2\n3\n4\n", true, false},        // four lines: not maximised
+      {"1\n2\n3\n4\n", true, false},  // four lines: not maximised
       {"1\r\n2\r\n3\r\n4\r\n0\r\n", true, false},
-      {"1\n2\n3\n4\n2\n", true, true},      // any fifth value but 0 is maximised
-      {"1\n2\n3\n", false, false},          // too short
-      {"1\nx\n3\n4\n", false, false},       // not a number
-      {"1\n\n3\n4\n", false, false},        // empty line
+      {"1\n2\n3\n4\n2\n", true, true},  // any fifth value but 0 is maximised
+      {"1\n2\n3\n", false, false},      // too short
+      {"1\nx\n3\n4\n", false, false},   // not a number
+      {"1\n\n3\n4\n", false, false},    // empty line
       {"\x01\x02garbage", false, false},
       {"", false, false},
       {"1\n2\n3\n4\nmax\n", false, false},
@@ -60,18 +61,33 @@ TEST(WindowPlacement, SavedSizeNeverShrinksTheDesign) {
   EXPECT_EQ(ApplyPlacement(designed, {50, 60, 500, 100, false}), QRect(60, 50, 500, 300));
 }
 
-TEST(WindowPlacement, FitsAndKeepsOnScreen) {
-  const QSize screen(1024, 768);
-  EXPECT_EQ(FitToScreen(QSize(2000, 500), screen), QSize(1024, 500));
-  EXPECT_EQ(FitToScreen(QSize(500, 900), screen), QSize(500, 768));
+// The whole frame on the available area, which need not begin at 0,0 (a panel above, a second
+// screen to the right).
+TEST(WindowPlacement, FitsTheWholeFrameOnTheAvailableArea) {
+  const QMargins frame(4, 30, 4, 4);
+  const QRect screen(0, 0, 1024, 768);
+  const QRect second(1280, 24, 1024, 744);  // beside a first screen, a panel at its top
   const struct {
-    QRect window;
-    QPoint expected;
+    QRect form;
+    QRect available;
+    QRect expected;
   } cases[] = {
-      {{100, 100, 400, 300}, {100, 100}},   // already on screen
-      {{900, 700, 400, 300}, {624, 468}},   // beyond the right and the bottom edge
-      {{-50, -10, 400, 300}, {0, 0}},       // negative
-      {{3000, 3000, 1024, 768}, {0, 0}},    // screen-sized far away
+      {{100, 100, 400, 300}, screen, {100, 100, 400, 300}},    // already on screen
+      {{900, 700, 400, 300}, screen, {616, 434, 400, 300}},    // beyond the right and bottom
+      {{-50, -10, 400, 300}, screen, {0, 0, 400, 300}},        // beyond the left and top
+      {{40, 742, 1280, 593}, screen, {0, 141, 1016, 593}},     // wider, below the edge
+      {{3000, 3000, 2000, 900}, screen, {0, 0, 1016, 734}},    // larger every way, far off
+      {{100, 100, 400, 300}, second, {1280, 100, 400, 300}},   // on the first screen
+      {{1300, 0, 400, 300}, second, {1300, 24, 400, 300}},     // under the panel
+      {{2000, 600, 400, 300}, second, {1896, 434, 400, 300}},  // beyond the second's corner
   };
-  for (const auto& c : cases) EXPECT_EQ(KeepOnScreen(c.window, screen), c.expected) << c.window.x();
+  for (const auto& c : cases) {
+    const QRect fitted = FitOnScreen(c.form, frame, c.available);
+    EXPECT_EQ(fitted, c.expected) << c.form.x() << "," << c.form.y();
+    // The position is the frame's; the frame reaches the margins beyond the form's size.
+    EXPECT_TRUE(c.available.contains(QRect(fitted.topLeft(), fitted.size().grownBy(frame))))
+        << c.form.x();
+  }
+  // No frame at all (a window not yet framed, a borderless one): the form itself fits.
+  EXPECT_EQ(FitOnScreen({900, 700, 400, 300}, {}, screen), QRect(624, 468, 400, 300));
 }
