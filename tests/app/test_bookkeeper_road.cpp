@@ -522,8 +522,11 @@ void BookkeeperRoad::Restore(const QString& archive) {
     PressKey(w, Qt::Key_Return);
     ExpectClosed(w, "Enter");
   });
-  EXPECT_EQ(Said(), QStringList({U("\nMentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok "
-                                   "(*.zip)"),
+  // The open dialog proposes the backup's name of today.
+  const QString proposed = "ZARNDAT001-" + QDate::currentDate().toString("yyyy-MM-dd") + ".zip";
+  EXPECT_EQ(Said(), QStringList({"\n" + proposed +
+                                     U("\nMentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok "
+                                       "(*.zip)"),
                                  U("Biztosan visszatölti ezt a mentést a(z) ZARNDAT001 "
                                    "adatbázisba?\nZARNDAT001 ÉCS adatbázis / Minta Gépgyártó "
                                    "Kft.\n"),
