@@ -297,7 +297,8 @@ void BookkeeperRoad::EnterTheAssets() {
       ASSERT_TRUE(QTest::qWaitForWindowActive(w));
       EXPECT_EQ(NameOf(w->focusWidget()), "DBEBESZKELT");
     }
-    Type(w, "EditMennyiseg", "1");  // over the 0 a new asset's box shows
+    EXPECT_EQ(w->findChild<QLineEdit*>("EditMennyiseg")->text(), "0");  // no items yet
+    Type(w, "EditMennyiseg", "1");
     Type(w, "EditBsz", U(a.document));
     Type(w, "DBEBESZERTEK", U(a.value));
     Type(w, "DBEMARERTEK", U(a.salvage));
