@@ -492,7 +492,7 @@ void TMainForm::ShowLogo(const QPixmap& picture) {
 
 void TMainForm::ChangeLogo() {
   const QString chosen =
-      Ui().OpenFileName(QStringLiteral("Nyitó kép"), Globals().UserDir,
+      Ui().OpenFileName(QStringLiteral("Nyitó kép"), Globals().UserDir, QString(),
                         QStringLiteral("bmp fileok (*.bmp)"), QStringLiteral("bmp"));
   if (chosen.isEmpty()) return;
   const QString target = Globals().UserDir + kLogoFile;

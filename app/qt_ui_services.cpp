@@ -85,11 +85,13 @@ std::optional<QString> QtUiServices::InputBox(const QString& caption, const QStr
 }
 
 QString QtUiServices::OpenFileName(const QString& caption, const QString& dir,
-                                   const QString& filter, const QString& defaultExt) {
+                                   const QString& fileName, const QString& filter,
+                                   const QString& defaultExt) {
   QFileDialog dialog(owner(), caption, dir, filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(defaultExt);
+  if (!fileName.isEmpty()) dialog.selectFile(fileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

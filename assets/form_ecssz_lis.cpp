@@ -178,5 +178,5 @@ void TFormECSSZLis::BtnOkClick() {
   }
   // A renderer that fails is reported by ShowReport itself.
   ShowReport(Globals().UserDir, QStringLiteral("ECSSZAM"));
-  setResult(QDialog::Accepted);
+  accept();
 }

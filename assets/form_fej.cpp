@@ -247,9 +247,9 @@ void TFormFej::AfterScroll() {
   DBEAKTKELT->setVisible(DateAbove(Table1->FieldByName("AKTKELT")->AsDate(), kBoxDateSet));
   DBEELADAS->setVisible(DateAbove(Table1->FieldByName("ELADAS")->AsDate(), kBoxDateSet));
   DBESLEJTEZ->setVisible(DateAbove(Table1->FieldByName("SLEJTEZ")->AsDate(), kBoxDateSet));
-  // A new asset's "0" item starts with one piece.
+  // A new asset has no items yet.
   const double sum =
-      Table1->State() == dsInsert ? 1 : QuantitySum(m_database, Text(Table1, "LELTSZAM"));
+      Table1->State() == dsInsert ? 0 : QuantitySum(m_database, Text(Table1, "LELTSZAM"));
   EditMennyiseg->setText(QString::number(sum, 'g', QLocale::FloatingPointShortest));
 }
 

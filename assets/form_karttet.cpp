@@ -166,11 +166,11 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
   BtnBezar = new QPushButton(QStringLiteral("&Bezárás"), this);
   BtnBezar->setObjectName(QStringLiteral("BtnBezar"));
   BtnSugo = new QPushButton(QStringLiteral("&Súgó"), this);
+  BtnSugo->setProperty(kHelpButtonProperty, true);
   for (QPushButton* b : {BtnOk, BtnBezar, BtnSugo}) buttons->addWidget(b);
   top->addLayout(buttons, 2, 0, 1, 2);
   connect(BtnOk, &QPushButton::clicked, this, &TFormkarttet::BtnOkClick);
   connect(BtnBezar, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BtnSugo, &QPushButton::clicked, this, [] { ShowProgramHelp(0); });
   connect(Editleltszam2, &QLineEdit::textChanged, this, [this](const QString& text) {
     RunGuarded([&] { LabelNev2->setText(AssetName(m_database, text.trimmed())); });
   });
@@ -192,6 +192,11 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
       },
       [this] { BtnOkClick(); });
   FormSetupOwnColors(this);
+  // An item is recorded for the operation its opener serves: that operation's page is its help.
+  if (parent) {
+    SetHelpContexts(this, HelpContextOf(parent->window()));
+    DBBrowser2->HelpContext = HelpContextOf(this);
+  }
 }
 
 TFormkarttet::~TFormkarttet() = default;

@@ -81,6 +81,7 @@ void TFormRestore::FormActivate() {
   const QFileInfo proposed(m_fileName);
   m_chosen = DialogChoice(Ui().OpenFileName(
       QString(), proposed.path() == QLatin1String(".") ? QString() : proposed.path(),
+      proposed.fileName(),
       QStringLiteral("Mentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok (*.zip)"),
       QStringLiteral("zip")));
   if (m_chosen.isEmpty()) {

@@ -120,6 +120,11 @@ bool TZArchiver::List() {
     if (rc == 10205 && Props.Verbose)
       ReportMessage(
           0, QStringLiteral("Opening EOC seek/size error %1Mb").arg(dir.FileSize / (1024 * 1024)));
+    // An earlier part of a set is named as such, so the user offers its last part.
+    int disk = 0;
+    if (const int part = rc == 11036 ? NotLastPartMessage(m_zipFileName, &disk) : 0)
+      throw part == 11038 ? EZipArchiver::CreateResDisk(part, disk)
+                          : EZipArchiver::CreateResDisp(part, true);
     if (rc) throw EZipArchiver::CreateResDisp(rc, true);
     if (dir.GarbageWarning) ShowZipMessage(10204);
     m_eocPosition = dir.EocPosition;

@@ -106,6 +106,40 @@ QString MakePartFileName(const QString& name, int disk, bool compat, bool last, 
   return dir + base + QString::number(n).rightJustified(3, '0') + (ext.isEmpty() ? "" : "." + ext);
 }
 
+int NotLastPartMessage(const QString& name, int* disk) {
+  const QString path = ZipLocalPath(name);
+  const std::optional<FloppyDrive> drive = FloppyDriveOf(SetSlash(name, false));
+  if (drive && drive->label.startsWith(QLatin1String("PKBACK# "))) {
+    const int n = PartNumber(drive->label.mid(8, 3));
+    if (n == 1) return 11037;
+    if (n > 1) {
+      *disk = n;
+      return 11038;
+    }
+  }
+  const QFileInfo fi(path);
+  const QString base = fi.completeBaseName();
+  int n = 0;
+  QString first;
+  if (IsZPartName(path)) {
+    n = PartNumber(fi.suffix().mid(1));
+    first = MakePartFileName(path, 0, true, false, false);
+  } else if (base.size() > 3) {
+    n = PartNumber(base.right(3));
+    first = MakePartFileName(path, 0, false, false, true);
+  }
+  // A name ending in digits alone is no part: the set's first part begins with the marker. On
+  // floppies the first part is on another disk.
+  const auto beginsSet = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == kSpanMarker + QByteArray("PK\3\4", 4);
+  };
+  if (n <= 0 || ((n == 1 || !drive) && !beginsSet(first))) return 0;
+  if (n == 1) return 11045;
+  *disk = n;
+  return 11038;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TZipSpan::TZipSpan(TZArchiver& engine) : m_engine(engine) {}

@@ -53,6 +53,12 @@ class TMZipDataList {
 // else n in three digits before the extension; replace: the name already carries a number.
 QString MakePartFileName(const QString& name, int disk, bool compat, bool last, bool replace);
 
+// An archive without an end record that is an earlier part of a spanned set (its disk labelled
+// "PKBACK# " and its number, or its name ending in its number): the message id that says so,
+// 11037 (the first disk), 11038 (a later disk; its number in *disk) or 11045 (the first file);
+// 0 for anything else.
+int NotLastPartMessage(const QString& name, int* disk);
+
 class TZipSpan {
  public:
   explicit TZipSpan(TZArchiver& engine);

@@ -49,7 +49,7 @@ void TFormXMLinput::FormActivate() {
 }
 
 void TFormXMLinput::BtnTallozClick() {
-  const QString file = Ui().OpenFileName(QString(), QString(), QString(), QString());
+  const QString file = Ui().OpenFileName(QString(), QString(), QString(), QString(), QString());
   if (!file.isEmpty()) EditXMLnev->setText(file);
 }
 

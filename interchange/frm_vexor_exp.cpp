@@ -210,7 +210,7 @@ void TfrmVexorExp::bbnVexorClick() {
   QString dir;
   if (!current.trimmed().isEmpty()) dir = QFileInfo(current).absoluteFilePath();
   const QString chosen = Ui().OpenFileName(
-      QString(), dir,
+      QString(), dir, QString(),
       QStringLiteral("Vexor (vexor2*.exe);;Futtatható állományok (*.exe *.com *.cmd *.bat *.pif "
                      "*.lnk);;Minden állomány (*)"),
       QString());

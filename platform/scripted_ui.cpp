@@ -84,8 +84,8 @@ std::optional<QString> ScriptedUi::InputBox(const QString& caption, const QStrin
 }
 
 QString ScriptedUi::OpenFileName(const QString& caption, const QString& dir,
-                                 const QString& filter, const QString&) {
-  m_calls.append({Kind::OpenFile, caption, {dir, filter}});
+                                 const QString& fileName, const QString& filter, const QString&) {
+  m_calls.append({Kind::OpenFile, caption, {dir, fileName, filter}});
   return textAnswer({});
 }
 

@@ -47,8 +47,8 @@ class ScriptedUi : public UiServices {
                 const QString& caption) override;
   std::optional<QString> InputBox(const QString& caption, const QString& prompt,
                                   const QString& value) override;
-  QString OpenFileName(const QString& caption, const QString& dir, const QString& filter,
-                       const QString& defaultExt) override;
+  QString OpenFileName(const QString& caption, const QString& dir, const QString& fileName,
+                       const QString& filter, const QString& defaultExt) override;
   QString SaveFileName(const QString& caption, const QString& dir, const QString& fileName,
                        const QString& filter, const QString& defaultExt) override;
   QString BrowseForFolder(const QString& title, const QString& root) override;

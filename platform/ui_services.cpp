@@ -21,7 +21,8 @@ class HeadlessUi : public UiServices {
   std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }
-  QString OpenFileName(const QString&, const QString&, const QString&, const QString&) override {
+  QString OpenFileName(const QString&, const QString&, const QString&, const QString&,
+                       const QString&) override {
     return {};
   }
   QString SaveFileName(const QString&, const QString&, const QString&, const QString&,

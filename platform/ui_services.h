@@ -43,8 +43,9 @@ class UiServices {
                                           const QString& value) = 0;
 
   // File and folder choice; an empty text when cancelled. filter uses Qt's "Name (*.ext)" form.
-  virtual QString OpenFileName(const QString& caption, const QString& dir, const QString& filter,
-                               const QString& defaultExt) = 0;
+  // fileName (may be empty) is proposed in the dialog, in dir.
+  virtual QString OpenFileName(const QString& caption, const QString& dir, const QString& fileName,
+                               const QString& filter, const QString& defaultExt) = 0;
   virtual QString SaveFileName(const QString& caption, const QString& dir, const QString& fileName,
                                const QString& filter, const QString& defaultExt) = 0;
   virtual QString BrowseForFolder(const QString& title, const QString& root) = 0;

@@ -297,6 +297,8 @@ void BookkeeperRoad::EnterTheAssets() {
       ASSERT_TRUE(QTest::qWaitForWindowActive(w));
       EXPECT_EQ(NameOf(w->focusWidget()), "DBEBESZKELT");
     }
+    EXPECT_EQ(w->findChild<QLineEdit*>("EditMennyiseg")->text(), "0");  // no items yet
+    Type(w, "EditMennyiseg", "1");
     Type(w, "EditBsz", U(a.document));
     Type(w, "DBEBESZERTEK", U(a.value));
     Type(w, "DBEMARERTEK", U(a.salvage));
@@ -522,8 +524,11 @@ void BookkeeperRoad::Restore(const QString& archive) {
     PressKey(w, Qt::Key_Return);
     ExpectClosed(w, "Enter");
   });
-  EXPECT_EQ(Said(), QStringList({U("\nMentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok "
-                                   "(*.zip)"),
+  // The open dialog proposes the backup's name of today.
+  const QString proposed = "ZARNDAT001-" + QDate::currentDate().toString("yyyy-MM-dd") + ".zip";
+  EXPECT_EQ(Said(), QStringList({"\n" + proposed +
+                                     U("\nMentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok "
+                                       "(*.zip)"),
                                  U("Biztosan visszatölti ezt a mentést a(z) ZARNDAT001 "
                                    "adatbázisba?\nZARNDAT001 ÉCS adatbázis / Minta Gépgyártó "
                                    "Kft.\n"),

@@ -2,6 +2,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include "help_pages.h"
 #include "help_viewer.h"
 #include "program_runner.h"
+#include "qt_ui_services.h"
 #include "report_renderer.h"
 #include "start_settings.h"
 #include "test_util.h"
@@ -170,8 +172,8 @@ TEST_F(MainFormTest, EveryMenuItemReachesItsFormOrCommand) {
       "&Listák > Költséghelyes feladás => Költséghelyes könyvelési feladás",
       "&Szervíz > &Mentés => Adatbázis mentés + Mentés: \nZARNDAT001-" + today + ".zip\n" +
           "Mentések (*.zip *.spl);;spl fájlok (*.spl);;zip fájlok (*.zip)",
-      "&Szervíz > &Töltés => Adatbázis visszaállítás + : \n"
-      "Mentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok (*.zip)",
+      "&Szervíz > &Töltés => Adatbázis visszaállítás + : \nZARNDAT001-" + today + ".zip\n" +
+          "Mentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok (*.zip)",
       "&Szervíz > &Újra szervezés => " + kReorganized,
       "&Szervíz > Egyenlegek újraszámolása => ",
       "&Szervíz > &Megjelenés, kezelési stilus => Megjelenés",
@@ -249,6 +251,24 @@ TEST_F(MainFormTest, EveryHelpContextHasItsPage) {
        QRegularExpression("href=\"([0-9]+)\\.html\"").globalMatch(index))
     EXPECT_FALSE(delivered.PageOf(link.captured(1).toInt()).isEmpty())
         << link.captured(1).toStdString();
+}
+
+// "&Töltés" proposes the name of today's backup in its open dialog, as "&Mentés" does in its
+// save dialog: the program's own file dialog shows it.
+TEST_F(MainFormTest, RestoreDialogShowsTheProposedName) {
+  TMainForm& form = Start();
+  QtUiServices dialogs;
+  UiServices* scripted = SetUi(&dialogs);
+  QString shown;
+  const bool reached = TriggerAndAct(form.MenuAction("&Szervíz", "&Töltés"), [&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr)
+      shown = name->text();
+    if (auto* other = qobject_cast<QDialog*>(w)) other->reject();
+  });
+  SetUi(scripted);
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(shown, "ZARNDAT001-" + QDate::currentDate().toString("yyyy-MM-dd") + ".zip");
 }
 
 // The speed buttons run their menu rows; the version button opens its help topic.

@@ -157,7 +157,7 @@ TEST_F(AssetForms, NewAssetLoopSavesTheAssetItsRatesAndTheActivation) {
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(),
               QString::fromUtf8("Tárgyieszközök/Immateriális javak főadatok (FELVITEL)"));
-    EXPECT_EQ(form->EditMennyiseg->text(), "1");
+    EXPECT_EQ(form->EditMennyiseg->text(), "0");
     TUniSQLTable* t = form->Table1;
     EXPECT_EQ(t->FieldByName("LELTSZAM")->AsString(), "00011");
     t->FieldByName("MEGNEV")->SetAsString("Eszterga");
@@ -187,7 +187,7 @@ TEST_F(AssetForms, NewAssetLoopSavesTheAssetItsRatesAndTheActivation) {
   EXPECT_EQ(
       Value("SELECT CAST(GROUP_CONCAT(CONCAT(TIPUS,' ',DATUM,' ',MENNYISEG,' ',SZOVEG,' ',NETTO) "
             "ORDER BY SORSZAM SEPARATOR '|') AS CHAR(300)) FROM KARTTET"),
-      QString::fromUtf8("0 2010-05-20 1.00 beszerzés 0|2 2010-05-20 0.00 Aktiválás 1000000"));
+      QString::fromUtf8("0 2010-05-20 0.00 beszerzés 0|2 2010-05-20 0.00 Aktiválás 1000000"));
   EXPECT_EQ(ui.PendingAnswers(), 0);
 }
 

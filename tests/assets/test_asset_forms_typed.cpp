@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,11 +20,13 @@
 #include "edit_grid.h"
 #include "exceptions.h"
 #include "form_db_browser.h"
+#include "form_ecssz_lis.h"
 #include "form_ecsszamito.h"
 #include "form_fej.h"
 #include "form_karttet.h"
 #include "form_setup.h"
 #include "gui_test_util.h"
+#include "help_viewer.h"
 #include "program_runner.h"
 #include "scripted_ui.h"
 #include "tcp_proxy.h"
@@ -480,4 +483,121 @@ TEST_F(AssetFormsTyped, RateWithoutYearStopsTheOk) {
   NewAssetLoop(db.Db(), nullptr);
   EXPECT_EQ(Rows(db, "SELECT EV, KULCS, KULCSSZ FROM KULCSOK ORDER BY EV"),
             QStringList({"2024|50|50", "2025|50|50", "2026|50|50"}));
+}
+
+// "Eddigi ÉCS számítások" as the menu opens it: the list printed through the renderer, the form
+// closes with OK, confirmed by a click or by Enter.
+TEST_F(AssetFormsTyped, RunListClosesOnceItsListIsPrinted) {
+  db.Exec("INSERT INTO KARTFEJ (LELTSZAM, MEGNEV) VALUES ('00001', 'Eszterga')");
+  db.Exec(
+      "INSERT INTO SZAMITAS (ECSDATUM, DATUMTOL, DATUMIG, LELTSZAM, NAPOK, BRUTTO, KULCSSZ, ECSSZ, "
+      "KULCSA, ECSA) VALUES ('2024-12-31', '2024-01-01', '2024-12-31', '00001', 365, 1000, 20, "
+      "200, 14.5, 145)");
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "click");
+    TFormECSSZLis form(db.Db());
+    bool openAfterPrint = true;
+    OnNextModal([&](QWidget*) {
+      EXPECT_EQ(form.CBdatum->currentText(), "2024.12.31");
+      if (byEnter)
+        PressKey(&form, Qt::Key_Return);
+      else
+        Click(form.BtnOk);
+      openAfterPrint = form.isVisible();
+      if (openAfterPrint) form.reject();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_FALSE(openAfterPrint);
+  }
+  const QString user = Globals().UserDir;
+  EXPECT_EQ(RendererRuns(), QStringList(2, user + "ECSSZAM.xml " + user));
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('|').toStdString();
+}
+
+// "&Uj felvitel": the quantity box of a new asset starts at 0, the quantity of a card without
+// items, and the acquisition item stores what the box holds. A changed asset's box shows its
+// card's sum, and its stored quantities stay as they are.
+TEST_F(AssetFormsTyped, QuantityBoxShowsTheCardsSumAndANewAssetStoresWhatItHolds) {
+  for (const QString& typed : {QString(), QString("3")}) {
+    SCOPED_TRACE(typed.toStdString());
+    ui.Answer(false).Answer(mbNo);  // not activated now, no further asset
+    OnNextModal([&](QWidget* w) {
+      auto* asset = dynamic_cast<TFormFej*>(w);
+      ASSERT_NE(asset, nullptr);
+      EXPECT_EQ(asset->EditMennyiseg->text(), "0");
+      EXPECT_TRUE(asset->EditMennyiseg->isEnabled());
+      TypeOver(asset->DBEMEGNEV, QString::fromUtf8("Kompresszor"));
+      TypeOver(asset->DBEBESZKELT, "20240115");
+      TypeOver(asset->DBEBESZERTEK, "400000");
+      TypeOver(asset->DBEELHASZNA, "2");
+      TypeOver(asset->DBEELHASZNSZ, "2");
+      if (!typed.isEmpty()) TypeOver(asset->EditMennyiseg, typed);
+      Click(asset->BtnOk);
+      EXPECT_FALSE(asset->isVisible());
+    });
+    NewAssetLoop(db.Db(), nullptr);
+  }
+  EXPECT_EQ(Rows(db, "SELECT LELTSZAM, MENNYISEG FROM KARTTET WHERE TIPUS = '0' ORDER BY 1"),
+            QStringList({"00001|0", "00002|3"}));
+  EXPECT_EQ(ui.Calls().size(), 4) << ui.Texts().join('|').toStdString();  // the loop's questions
+  ui.Clear();
+
+  db.Exec(
+      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, MENNYISEG, SZOVEG) VALUES "
+      "('00002', '2024-06-01', '3', -1, 'rész')");
+  RunList(QString::fromUtf8("Kere&sés"), [&](TFormDBBrowser* list) {
+    PressKey(list->DBGrid, Qt::Key_Down);
+    OnNextModal([&](QWidget* w) {
+      auto* asset = static_cast<TFormFej*>(w);
+      EXPECT_EQ(asset->EditMennyiseg->text(), "2");
+      EXPECT_FALSE(asset->EditMennyiseg->isEnabled());
+      TypeOver(asset->DBEMEGNEV, QString::fromUtf8("Kompresszor 2"));
+      Click(asset->BtnOk);
+      EXPECT_FALSE(asset->isVisible());
+    });
+    PressKey(list->DBGrid, Qt::Key_F4);
+  });
+  EXPECT_EQ(Rows(db, "SELECT MEGNEV FROM KARTFEJ WHERE LELTSZAM = '00002'"),
+            QStringList{QString::fromUtf8("Kompresszor 2")});
+  EXPECT_EQ(Rows(db,
+                 "SELECT TIPUS, MENNYISEG FROM KARTTET WHERE LELTSZAM = '00002' ORDER BY "
+                 "SORSZAM"),
+            QStringList({"0|3", "3|-1"}));
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('|').toStdString();
+}
+
+// The item form's help, by F1 and by "&Súgó", is the page of what it was opened for: the item
+// action's, or the list's the asset was changed from.
+TEST_F(AssetFormsTyped, ItemFormHelpIsThePageOfItsOperation) {
+  RecordingHelp help;
+  const auto askHelp = [](TFormkarttet* item) {
+    QApplication::setActiveWindow(item);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(item));
+    PressKey(item, Qt::Key_F1);
+    Click(item->BtnSugo);
+  };
+  OnValueIncreaseItem([&](TFormkarttet* item) {
+    askHelp(item);
+    item->reject();
+  });
+  RunList(QString::fromUtf8("Kere&sés"), [&](TFormDBBrowser* list) {
+    OnNextModal([&](QWidget* w) {
+      auto* asset = static_cast<TFormFej*>(w);
+      OnNextModal([&](QWidget* items) {
+        auto* itemList = static_cast<TFormDBBrowser*>(items);
+        OnNextModal([&](QWidget* w2) {
+          askHelp(static_cast<TFormkarttet*>(w2));
+          static_cast<QDialog*>(w2)->reject();
+        });
+        PressKey(itemList->DBGrid, Qt::Key_F4);
+        itemList->reject();
+      });
+      Click(asset->BtnTetelek);
+      asset->reject();
+    });
+    PressKey(list->DBGrid, Qt::Key_F4);
+  });
+  QList<int> contexts;
+  for (const RecordingHelp::Call& call : help.Calls()) contexts << call.context;
+  EXPECT_EQ(contexts, QList<int>({1060, 1060, 2010, 2010}));
 }

@@ -80,7 +80,7 @@ TEST_F(AssetTyping, AnAssetTypedFieldByFieldIsStoredAsTyped) {
       Field(form, QString::fromUtf8("ÁK-2024/1"));
       Next(form);  // tangible, as offered
       Field(form, "2024.03.15");
-      Next(form);  // one piece
+      Field(form, "2");  // two pieces over the 0 the box starts at
       Field(form, "Sz-12/k");
       OnNextModal([&](QWidget* c) {
         auto* calculator = dynamic_cast<TFormCalculator*>(c);
@@ -148,7 +148,7 @@ TEST_F(AssetTyping, AnAssetTypedFieldByFieldIsStoredAsTyped) {
     EXPECT_EQ(Rows(db,
                    "SELECT TIPUS, DATUM, BIZSZAM, BRUTTO, MENNYISEG FROM KARTTET ORDER BY "
                    "SORSZAM"),
-              QStringList({"0|2024.03.15|Sz-12/k|5000|1", "2|2024.03.15||5000|0"}));
+              QStringList({"0|2024.03.15|Sz-12/k|5000|2", "2|2024.03.15||5000|0"}));
     EXPECT_EQ(Rows(db, "SELECT EV, KULCS, KULCSSZ FROM KULCSOK ORDER BY EV"),
               QStringList({"2024|14.5|20", "2025|14.5|20", "2026|14.5|20", "2027|14.5|20",
                            "2028|14.5|20", "2029|14.5|20", "2030|14.5|0", "2031|14.5|0"}));

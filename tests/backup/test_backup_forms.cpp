@@ -269,6 +269,46 @@ TEST_F(BackupForms, ACancelledSaveDialogClosesTheFormAndTouchesNothing) {
   EXPECT_TRUE(QDir(form.WorkDir()).entryList(QDir::Files).isEmpty());
 }
 
+// Both forms ask for the archive as they open, their file dialog given the proposed name; then
+// F9 is no key of theirs (nothing starts) and Esc leaves with nothing done, as their help pages
+// say: Enter and Esc named there, F9 not.
+TEST_F(BackupForms, TheFormsAskTheNameOnOpeningAndTakeTheKeysTheirPagesName) {
+  ASSERT_EQ(Backup(Path("ment.zip")), QDialog::Accepted);
+  const QString before = Checksums();
+  const QString proposed = "ZT-2026-12-09.zip";
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restore" : "backup");
+    ui.Clear();
+    std::unique_ptr<QDialog> form;
+    if (restore)
+      form = std::make_unique<TFormRestore>(t.Db(), proposed);
+    else
+      form = std::make_unique<TFormBackup>(t.Db(), proposed);
+    ui.Answer(restore ? Path("ment.zip") : Path("uj.zip"));
+    OnNextModal([&](QWidget* w) {
+      for (int i = 0; i < 100 && ui.Calls().isEmpty(); ++i) QTest::qWait(10);
+      ASSERT_EQ(ui.Calls().size(), 1);
+      EXPECT_EQ(ui.Calls()[0].kind,
+                restore ? ScriptedUi::Kind::OpenFile : ScriptedUi::Kind::SaveFile);
+      EXPECT_EQ(ui.Calls()[0].lines.mid(0, 2), (QStringList{"", proposed}));
+      PressKey(w, Qt::Key_F9);
+      QTest::qWait(50);
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(ui.Calls().size(), 1) << ui.Texts().join('|').toStdString();
+      PressKey(w, Qt::Key_Escape);
+      if (w->isVisible()) static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(form->exec(), QDialog::Rejected);
+    EXPECT_EQ(Checksums(), before);
+    EXPECT_FALSE(QFileInfo::exists(Path("uj.zip")));
+    const QString page = QString::fromUtf8(
+        ReadFileBytes(SourceDir() + (restore ? "/help/5020.html" : "/help/5010.html")));
+    EXPECT_FALSE(page.contains("F9"));
+    EXPECT_TRUE(page.contains("Enter: Start, Esc: Mégsem"));
+    EXPECT_TRUE(page.contains(QString::fromUtf8("Az ablak megnyitásakor")));
+  }
+}
+
 TEST_F(BackupForms, FloppyBackupOverThreeDisksChosenInTheMappedFolderAndItsRestore) {
   // About four megabytes that do not compress: three parts.
   AddBulk(4000000);

@@ -241,6 +241,44 @@ TEST_F(ZipSpanTest, BrokenAndMissingSets) {
   EXPECT_FALSE(r.ErrorCodes().isEmpty());
 }
 
+// An earlier part of a three-part set chosen: it is named as the first file of the set or as
+// a later disk with its number, so the user offers the last part; the last part opens. A broken
+// archive whose name merely ends in digits is no part.
+TEST_F(ZipSpanTest, AnEarlierPartChosenIsNamedAsSuch) {
+  ASSERT_EQ(WriteSet("name.zip", 0), 0);
+  ASSERT_EQ(WriteSet("compat.zip", 1u << spCompatName), 0);
+  WriteFileAt(Path("data001.zip"), RandomBytes(3000, 9));
+  const QString first =
+      "This is the first file in a backup set,\nplease choose the last file of this set";
+  const QString second =
+      "This is the 2th disk in a backup set,\nplease insert the last disk of this set";
+  const struct {
+    const char* part;
+    int id;
+    QString text;
+  } cases[] = {
+      {"name001.zip", 11045, first},
+      {"name002.zip", 11038, second},
+      {"compat.z01", 11045, first},
+      {"compat.z02", 11038, second},
+      {"data001.zip", 11036, "This archive is not a valid Zip archive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    ScriptedUi ui;
+    RecordingZip r;
+    r.zip.SetZipFileName(Path(c.part));
+    EXPECT_EQ(r.ErrorCodes(), QList<int>{c.id});
+    EXPECT_EQ(r.zip.ErrCode(), c.id);
+    EXPECT_EQ(ui.Texts(), QStringList{c.text});
+  }
+  for (const char* last : {"name003.zip", "compat.zip"}) {
+    RecordingZip r;
+    r.zip.SetZipFileName(Path(last));
+    EXPECT_TRUE(r.ErrorCodes().isEmpty()) << last << r.Texts().join('\n').toStdString();
+  }
+}
+
 TEST(ZipSpanNames, PartFileNames) {
   EXPECT_EQ(MakePartFileName("d/backup.zip", 0, true, false, false), "d/backup.z01");
   EXPECT_EQ(MakePartFileName("d/backup.zip", 98, true, false, false), "d/backup.z99");

@@ -108,6 +108,41 @@ TEST_F(FloppySpanTest, ThreeDisksWrittenWithPromptsAndLabelsAndJoinedAgain) {
   ExpectExtracted();
 }
 
+// The first or the middle disk of a three-disk set in the drive when the set is chosen: the
+// disk is named by its label, so the user inserts the last one.
+TEST_F(FloppySpanTest, AnEarlierDiskInTheDriveIsNamedByItsLabel) {
+  WriteFileAt(Path("src/dump.sql"), RandomBytes(3000000, 7));
+  {
+    DiskUi ui;
+    ui.policy = [&](const QString& text) {
+      if (text.startsWith("Please insert disk volume")) Insert(inDrive + 1);
+      return mbOK;
+    };
+    RecordingZip r;
+    SpanDump(r);
+    ASSERT_EQ(r.zip.Add(), 0) << r.Texts().join('\n').toStdString();
+    ASSERT_EQ(Label(), "PKBACK# 003");
+  }
+  const struct {
+    int disk;
+    int id;
+    const char* text;
+  } cases[] = {
+      {0, 11037,
+       "This is the first disk in a backup set,\nplease insert the last disk of this set"},
+      {1, 11038, "This is the 2th disk in a backup set,\nplease insert the last disk of this set"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.disk);
+    Insert(c.disk);
+    ScriptedUi ui;
+    RecordingZip r;
+    r.zip.SetZipFileName("A:\\x.zip");
+    EXPECT_EQ(r.ErrorCodes(), QList<int>{c.id});
+    EXPECT_EQ(ui.Texts(), QStringList{QString::fromUtf8(c.text)});
+  }
+}
+
 TEST_F(FloppySpanTest, FreeSpaceKeptAndASmallDiskRefused) {
   WriteFileAt(Path("src/dump.sql"), RandomBytes(1500000, 3));
   DiskUi ui;

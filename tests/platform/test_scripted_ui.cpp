@@ -9,7 +9,7 @@ TEST(ScriptedUi, AnswersInOrderAndRestoresPrevious) {
     EXPECT_TRUE(Ui().AskYesNo("", "Ki akar lépni a programból?", "", ""));
     EXPECT_EQ(Ui().MessageBox("t", "c", MsgType::Confirmation, mbYes | mbNo | mbCancel, mbNo),
               mbCancel);
-    EXPECT_EQ(Ui().OpenFileName("Mentés", "/tmp", "*.zip", "zip"), "/tmp/x.zip");
+    EXPECT_EQ(Ui().OpenFileName("Mentés", "/tmp", "x.zip", "*.zip", "zip"), "/tmp/x.zip");
     // Unscripted: answered as a closed dialog.
     EXPECT_FALSE(Ui().AskYesNo("a", "b", "c", "d"));
     EXPECT_EQ(ui.Calls().size(), 4);
