@@ -1,32 +1,89 @@
 #include "program_runner.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QProcess>
+#include <cstdio>
 
 namespace {
+
+constexpr int kPollMs = 1000;
+constexpr int kStopGraceMs = 3000;
+constexpr qsizetype kErrorKeep = 4096;  // bytes of standard error kept
+constexpr int kErrorLines = 5;
+
+// The last few non-empty lines of text.
+QString LastLines(const QByteArray& bytes) {
+  QStringList lines = QString::fromLocal8Bit(bytes).split('\n');
+  for (QString& line : lines) line = line.trimmed();
+  lines.removeAll(QString());
+  return lines.mid(qMax<qsizetype>(0, lines.size() - kErrorLines)).join('\n');
+}
 
 class ProcessProgram : public RunningProgram {
  public:
   explicit ProcessProgram(std::unique_ptr<QProcess> process) : m_process(std::move(process)) {}
-  void WaitForEnd() override { m_process->waitForFinished(-1); }
+  void WaitForEnd(const std::function<bool()>& keepWaiting) override {
+    while (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(kPollMs)) {
+      collectErrors();
+      if (m_process->state() == QProcess::NotRunning) break;
+      if (keepWaiting && !keepWaiting()) {
+        m_stopped = true;
+        m_process->terminate();
+        if (!m_process->waitForFinished(kStopGraceMs)) {
+          m_process->kill();
+          m_process->waitForFinished(kStopGraceMs);
+        }
+        break;
+      }
+    }
+    collectErrors();
+  }
   bool Succeeded() const override {
-    return m_process->state() == QProcess::NotRunning &&
+    return !m_stopped && m_process->state() == QProcess::NotRunning &&
            m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
   }
+  bool Stopped() const override { return m_stopped; }
+  QString ErrorLines() const override { return LastLines(m_errors); }
 
  private:
+  // Keeps the tail of what the child writes to its standard error and passes it on.
+  void collectErrors() {
+    const QByteArray chunk = m_process->readAllStandardError();
+    if (chunk.isEmpty()) return;
+    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+    m_errors += chunk;
+    if (m_errors.size() > kErrorKeep) m_errors = m_errors.right(kErrorKeep);
+  }
+
   std::unique_ptr<QProcess> m_process;
+  QByteArray m_errors;
+  bool m_stopped = false;
 };
 
 class ProcessRunner : public ProgramRunner {
  public:
   std::unique_ptr<RunningProgram> Start(const QString& program, const QStringList& arguments,
-                                        const QString& inputFile) override {
+                                        const RunOptions& options) override {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
-    process->setStandardInputFile(inputFile.isEmpty() ? QProcess::nullDevice() : inputFile);
+    process->setStandardInputFile(options.inputFile.isEmpty() ? QProcess::nullDevice()
+                                                              : options.inputFile);
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    const pid_t parent = ::getpid();
+    const int passed = options.passedDescriptor;
+    // In the child before it runs the program: it ends with us (a tool left running would
+    // hold the server's locks and our files), and it keeps the descriptor it is given.
+    process->setChildProcessModifier([parent, passed] {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+      if (passed >= 0) ::fcntl(passed, F_SETFD, ::fcntl(passed, F_GETFD) & ~FD_CLOEXEC);
+    });
     process->start();
     if (!process->waitForStarted(-1)) return nullptr;
     return std::make_unique<ProcessProgram>(std::move(process));
@@ -52,10 +109,12 @@ class RecordedProgram : public RunningProgram {
  public:
   RecordedProgram(bool ok, std::function<void()> whileRunning)
       : m_ok(ok), m_whileRunning(std::move(whileRunning)) {}
-  void WaitForEnd() override {
+  void WaitForEnd(const std::function<bool()>&) override {
     if (m_whileRunning) m_whileRunning();
   }
   bool Succeeded() const override { return m_ok; }
+  bool Stopped() const override { return false; }
+  QString ErrorLines() const override { return {}; }
 
  private:
   bool m_ok;
@@ -90,8 +149,8 @@ RecordingRunner::Outcome RecordingRunner::next() {
 
 std::unique_ptr<RunningProgram> RecordingRunner::Start(const QString& program,
                                                        const QStringList& arguments,
-                                                       const QString& inputFile) {
-  m_runs.append({program, arguments, false, inputFile, {}});
+                                                       const RunOptions& options) {
+  m_runs.append({program, arguments, false, options.inputFile, {}, options.passedDescriptor});
   const Outcome o = next();
   if (o == Outcome::Missing) return nullptr;
   const Run run = m_runs.last();
@@ -113,19 +172,24 @@ RunAndWaitHooks SetRunAndWaitHooks(RunAndWaitHooks hooks) {
 }
 
 bool RunAndWait(const QString& program, const QStringList& arguments) {
-  return RunAndWaitWithInput(program, arguments, QString());
+  return RunAndWaitWith(program, arguments, RunOptions{}).succeeded;
 }
 
-bool RunAndWaitWithInput(const QString& program, const QStringList& arguments,
-                         const QString& inputFile) {
-  std::unique_ptr<RunningProgram> running = Runner().Start(program, arguments, inputFile);
-  if (!running) return false;
+RunResult RunAndWaitWith(const QString& program, const QStringList& arguments,
+                         const RunOptions& options) {
+  RunResult result;
+  std::unique_ptr<RunningProgram> running = Runner().Start(program, arguments, options);
+  if (!running) return result;
+  result.started = true;
   if (g_hooks.minimise) g_hooks.minimise();
   struct Restore {
     ~Restore() {
       if (g_hooks.restore) g_hooks.restore();
     }
   } restore;
-  running->WaitForEnd();
-  return running->Succeeded();
+  running->WaitForEnd(options.keepWaiting);
+  result.succeeded = running->Succeeded();
+  result.stopped = running->Stopped();
+  result.errorLines = running->ErrorLines();
+  return result;
 }

@@ -298,10 +298,16 @@ TEST_F(Forms, ConnectionSettingsUnlockThenSave) {
   const QString ini = m_userDir.filePath("prog/");
   QDir().mkpath(ini);
   Globals().ProgramDir = ini;
+  // An earlier file, readable by all: the save leaves it the owner's only (it holds the password).
+  const mode_t savedMask = ::umask(022);
+  WriteFileBytes(ini + "ZARN.INI", "[INI]\r\nHOST=old\r\n");
   form.BtnOK->click();
+  ::umask(savedMask);
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(m_db0.Host(), "db.local");
   EXPECT_EQ(m_db1.Port(), "3307");
+  EXPECT_EQ(QFile::permissions(ini + "ZARN.INI"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadUser | QFileDevice::WriteUser);
   EXPECT_EQ(LoadConnectionSettings(ini + "ZARN.INI").Host, "db.local");
 }
 
