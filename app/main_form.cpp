@@ -21,6 +21,7 @@
 #include "app_globals.h"
 #include "asset_commands.h"
 #include "backup_commands.h"
+#include "backup_files.h"
 #include "balance_recalc.h"
 #include "company_databases.h"
 #include "database_maintenance.h"
@@ -400,6 +401,10 @@ void TMainForm::WaitPanel::Progress(int position, int maximum) {
 void TMainForm::RecalcAllBalances(TUniSQLDatabase& db) {
   WaitPanel wait(*this);
   ::RecalcAllBalances(db, [&](int position, int maximum) { wait.Progress(position, maximum); });
+}
+
+void TMainForm::RemoveLeftovers(TUniSQLDatabase& db) {
+  RemoveReloadLeftovers(db, &IsCompanyDatabaseName);
 }
 
 void TMainForm::DepreciationRun() {

@@ -128,9 +128,10 @@ class ServerWatch {
 };
 
 // Runs tool under the watch of the server; false when it failed, was stopped or could not
-// start, with the reason (the tool's own last error lines among them) in why.
+// start, with the reason (the tool's own last error lines among them) in why; silent tells
+// whether it was stopped because the server gave no answer.
 bool RunTool(const TUniSQLDatabase& database, const QString& tool, const QStringList& arguments,
-             const OptionFile& options, const QString& inputFile, QString& why) {
+             const OptionFile& options, const QString& inputFile, QString& why, bool& silent) {
   ServerWatch watch(database);
   RunOptions run;
   run.inputFile = inputFile;
@@ -146,6 +147,7 @@ bool RunTool(const TUniSQLDatabase& database, const QString& tool, const QString
                  .arg(QFileInfo(tool).fileName());
   if (!result.errorLines.isEmpty()) lines << result.errorLines;
   why = lines.join('\n');
+  silent = result.stopped;
   return result.succeeded;
 }
 
@@ -185,10 +187,11 @@ bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusPr
     OptionFile options;
     if (!options.Write(database, status)) return false;
     QString why;
+    bool silent = false;
     const bool ran = RunTool(database, tool,
                              {QStringLiteral("--add-drop-table"),
                               QStringLiteral("--result-file=") + fileName, database.Databasename()},
-                             options, QString(), why);
+                             options, QString(), why, silent);
     if (!ran || !DumpCompleted(fileName)) {
       TellToolFailure(status, QStringLiteral("Hiba történt az sqldump.exe futása közben."), why);
       return false;
@@ -201,7 +204,9 @@ bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusPr
   }
 }
 
-bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status) {
+bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status,
+                bool* serverSilent) {
+  if (serverSilent) *serverSilent = false;
   try {
     const QString tool = FindTool(QStringLiteral("mariadb"));
     if (tool.isEmpty()) {
@@ -217,10 +222,12 @@ bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatu
     if (!options.Write(database, status)) return false;
     // The client touches no file and runs no command of its own whatever the dump holds.
     QString why;
+    bool silent = false;
     if (!RunTool(database, tool,
                  {QStringLiteral("--sandbox"), QStringLiteral("--local-infile=0"),
                   database.Databasename()},
-                 options, fileName, why)) {
+                 options, fileName, why, silent)) {
+      if (serverSilent) *serverSilent = silent;
       TellToolFailure(status, QStringLiteral("Hiba történt a mariadb futása közben."), why);
       return false;
     }

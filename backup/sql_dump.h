@@ -17,7 +17,9 @@ using TStatusProc = std::function<void(const QString&)>;
 // program. Neither raises: the outcome is told through status (and a box where it matters) and
 // returned.
 bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status);
-bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status);
+// serverSilent, when given, tells whether the reload was stopped because the server gave no answer.
+bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status,
+                bool* serverSilent = nullptr);
 
 // True when the last line of a dump file is the tool's completion line: a dump cut short by a
 // failure or a full disk lacks it.

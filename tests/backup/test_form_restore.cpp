@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <thread>
 
 #include "app_globals.h"
 #include "archive_form_test_util.h"
@@ -13,6 +17,7 @@
 #include "floppy_drive.h"
 #include "scripted_ui.h"
 #include "sql_dump.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
 #include "uni_sql_query.h"
@@ -267,6 +272,83 @@ TEST_F(RestoreTest, ADumpThatWouldNotFitIsRefusedBeforeAnythingIsUnpacked) {
   EXPECT_EQ(left, QStringList{"anna/OldABinfo.txt"});
   EXPECT_GT(FreeSpace(work), 60 << 20);
   EXPECT_EQ(Snapshot(), before);
+}
+
+// The server falls silent (a proxy in front of it stops forwarding on every connection) while
+// the dump tool or the reload tool works. With the read time-out at 20 s, both end within a
+// minute: the tool is stopped, the user is told which step failed, the live company is as it
+// was, and the earlier archive under the same name is whole.
+TEST_F(RestoreTest, AServerFallenSilentEndsTheDumpAndTheReloadAtTheReadTimeOut) {
+  ASSERT_EQ(Backup(Path("earlier.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QByteArray earlierZip = ReadFileBytes(Path("earlier.zip"));
+  const QByteArray earlierTxt = ReadFileBytes(Path("earlier.txt"));
+  Run(live, "update KARTFEJ set MEGNEV = 'később'");
+  const QStringList before = Snapshot();
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  live.Disconnect();
+  proxy.Point(live);
+  TUniSQLDatabase::SetTimeouts(0, 20);
+  const struct {
+    const char* step;
+    const char* statement;  // of the tool, at which the server falls silent
+    std::function<int()> run;
+    QString tool;
+    QString told;  // the form's own box
+  } cases[] = {
+      {"backup", "SELECT /*!40001", [&] { return Backup(Path("earlier.zip")); },
+       "Hiba történt az sqldump.exe futása közben.", "Hiba SQLDump készítése közben!"},
+      {"restore", "INSERT INTO", [&] { return Restore(Path("earlier.zip")); },
+       "Hiba történt a mariadb futása közben.",
+       "Hiba a kicsomagolásközben\nAz adatbázis nem változott."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    proxy.Thaw();
+    ASSERT_NO_THROW(live.Connect());
+    proxy.FailAt(c.statement, TcpProxy::Fault::Freeze);
+    std::thread hang([&] {
+      if (proxy.WaitFired(60000)) proxy.Freeze();
+    });
+    ui.Clear();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(c.run(), QDialog::Accepted);
+    const qint64 took = clock.elapsed();
+    hang.join();
+    EXPECT_TRUE(proxy.Fired());
+    EXPECT_GE(took, 18000);  // the tool was waited for while the server could still answer
+    EXPECT_LT(took, 60000);
+    ASSERT_GE(ui.Calls().size(), 2) << ui.Texts().join('|').toStdString();
+    const ScriptedUi::Call& tool = ui.Calls()[ui.Calls().size() - 2];
+    EXPECT_EQ(tool.caption, "FIGYELEM");
+    EXPECT_TRUE(tool.text().startsWith(
+        c.tool + "\nAz adatbázis-szerver 20 másodpercig nem válaszolt, a(z) "))
+        << tool.text().toStdString();
+    EXPECT_EQ(ui.Calls().last().caption, "FIGYELEM");
+    EXPECT_EQ(ui.Calls().last().text(), c.told);
+    // The silent connections go, and with them the backup's read locks.
+    proxy.Thaw();
+    proxy.CutAll();
+    live.Disconnect();
+    EXPECT_EQ(Snapshot().filter("ZARNDAT001."), before.filter("ZARNDAT001."));
+    EXPECT_EQ(ReadFileBytes(Path("earlier.zip")), earlierZip);
+    EXPECT_EQ(ReadFileBytes(Path("earlier.txt")), earlierTxt);
+  }
+  TUniSQLDatabase::SetTimeouts(0, 0);
+  // What the stopped reload left goes at the next start, once the server has seen its
+  // connection end, and the earlier archive restores.
+  for (int i = 0; i < 100 && Column("select is_free_lock('" + ReloadAccount("ZARNDAT001") + "')") !=
+                                 QStringList{"1"};
+       ++i)
+    QThread::msleep(100);
+  RemoveReloadLeftovers(admin, [](const QString& name) { return name == "ZARNDAT001"; });
+  EXPECT_EQ(Snapshot(), before);
+  ConfigureTestServer(live, "ZARNDAT001");
+  ui.Clear();
+  EXPECT_EQ(Restore(Path("earlier.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Column("select MEGNEV from ZARNDAT001.KARTFEJ order by LELTSZAM"),
+            (QStringList{"tükörfúrógép", "Ő"}));
 }
 
 }  // namespace
