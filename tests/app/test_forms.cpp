@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app_globals.h"
+#include "backup_files.h"
 #include "company_databases.h"
 #include "form_cegek.h"
 #include "form_my_sql_setup.h"
@@ -307,7 +308,8 @@ TEST_F(Forms, ConnectionSettingsUnlockThenSave) {
   EXPECT_EQ(m_db0.Host(), "db.local");
   EXPECT_EQ(m_db1.Port(), "3307");
   EXPECT_EQ(QFile::permissions(ini + "ZARN.INI"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ReadUser | QFileDevice::WriteUser);
+                                                      QFileDevice::ReadUser |
+                                                      QFileDevice::WriteUser);
   EXPECT_EQ(LoadConnectionSettings(ini + "ZARN.INI").Host, "db.local");
 }
 
@@ -473,6 +475,29 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
   }
   for (const char* host : {"localhost", "127.0.0.1"})
     Exec("information_schema", QString("drop user 'zarn_norights'@'%1'").arg(host));
+}
+
+// What a restore killed in the middle left on the server (its staging databases and its account)
+// is gone after the next start of the program; a database that is no company's keeps its like.
+TEST_F(Forms, TheStartRemovesWhatAKilledRestoreLeftOnTheServer) {
+  FirstCompany();
+  const QString account = ReloadAccount("ZARNDAT001");
+  for (const char* name : {"ZARNDAT001_TOLTES", "ZARNDAT001_REGI", "IDEGEN_TOLTES", "IDEGEN"})
+    Exec("information_schema", QString("create database if not exists %1").arg(name));
+  Exec("information_schema", "create user '" + account + "'@'localhost' identified by 'x'");
+  OwnProgramDir();
+  TMainForm form({"zarn"});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.PanelStatus->text() == kFirstCompanyLine; }, 5000));
+  EXPECT_EQ(Column("information_schema",
+                   "select SCHEMA_NAME from SCHEMATA where SCHEMA_NAME like 'ZARNDAT001%' or "
+                   "SCHEMA_NAME like 'IDEGEN%' order by SCHEMA_NAME"),
+            (QStringList{"IDEGEN", "IDEGEN_TOLTES", "ZARNDAT001"}));
+  EXPECT_EQ(
+      Value("information_schema", "select count(*) from mysql.user where User = '" + account + "'"),
+      "0");
+  for (const char* name : {"IDEGEN_TOLTES", "IDEGEN"})
+    Exec("information_schema", QString("drop database %1").arg(name));
 }
 
 TEST_F(Forms, FirstStartLeadsToAWorkingEmptyFirstCompany) {

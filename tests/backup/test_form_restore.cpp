@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -349,6 +352,81 @@ TEST_F(RestoreTest, AServerFallenSilentEndsTheDumpAndTheReloadAtTheReadTimeOut) 
   EXPECT_EQ(Restore(Path("earlier.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
   EXPECT_EQ(Column("select MEGNEV from ZARNDAT001.KARTFEJ order by LELTSZAM"),
             (QStringList{"tükörfúrógép", "Ő"}));
+}
+
+// Run by the test below as a program of its own, which it kills in the middle of the work.
+TEST(KilledWork, DISABLED_RunsTheWorkItIsKilledIn) {
+  const QString work = qEnvironmentVariable("ZARN_KILLED_WORK");
+  if (work.isEmpty()) GTEST_SKIP();
+  Globals().ProgramDir = qEnvironmentVariable("ZARN_KILLED_PROGDIR");
+  TUniSQLDatabase db;
+  ConfigureTestServer(db, "ZARNDAT001");
+  ScriptedUi ui;
+  if (work == "dump")
+    SqlDump(db, Globals().ProgramDir + "dbment.sql", {});
+  else
+    ReloadDump(db, qEnvironmentVariable("ZARN_KILLED_DUMP"), {});
+}
+
+// The program killed while its dump tool or its reload tool works, then started again: the tool
+// ended with it, no file anywhere in the temporary folder or the program's folders holds a
+// password, and after the start no staging database and no account of the reload is left.
+TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindTheNextStart) {
+  const QByteArray good = Dump();
+  WriteFileBytes(Path("reload.sql"), good);
+  const QString prog = Path("killed/");
+  const QString temp = Path("temp");
+  QDir().mkpath(prog);
+  QDir().mkpath(temp);
+  const QStringList before = Snapshot();
+  const auto running = [](qint64 pid) {
+    const QByteArray stat = QFile::exists(QString("/proc/%1/stat").arg(pid))
+                                ? ReadFileBytes(QString("/proc/%1/stat").arg(pid))
+                                : QByteArray();
+    return !stat.isEmpty() && !stat.contains(") Z ");
+  };
+  for (const QString work : {"dump", "reload"}) {
+    SCOPED_TRACE(work.toStdString());
+    QFile::remove(prog + "tool.pid");
+    // The tool reads its settings, says it runs, and works on until it is ended.
+    WriteScript(prog, work == "dump" ? "mariadb-dump" : "mariadb",
+                "cat \"${1#--defaults-extra-file=}\" > /dev/null\necho $$ > '" + prog.toUtf8() +
+                    "tool.pid.tmp'\nmv '" + prog.toUtf8() + "tool.pid.tmp' '" + prog.toUtf8() +
+                    "tool.pid'\nexec sleep 120\n");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZARN_KILLED_WORK", work);
+    env.insert("ZARN_KILLED_PROGDIR", prog);
+    env.insert("ZARN_KILLED_DUMP", Path("reload.sql"));
+    env.insert("TMPDIR", temp);
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=KilledWork.DISABLED_RunsTheWorkItIsKilledIn",
+                   "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 300 && !QFile::exists(prog + "tool.pid"); ++i) QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(prog + "tool.pid"));
+    const qint64 tool = ReadFileBytes(prog + "tool.pid").trimmed().toLongLong();
+    if (work == "reload")
+      EXPECT_TRUE(Snapshot().contains("ZARNDAT001_TOLTES"));  // killed in the middle of it
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished(10000);
+    for (int i = 0; i < 100 && running(tool); ++i) QThread::msleep(100);
+    EXPECT_FALSE(running(tool));
+    for (const QString& dir : {temp, prog, Globals().ProgramDir})
+      for (QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+           it.hasNext();) {
+        const QString file = it.next();
+        EXPECT_FALSE(ReadFileBytes(file).contains("password")) << file.toStdString();
+      }
+    // The next start, once the server has seen the program's connections end.
+    for (int i = 0; i < 100 && Column("select is_free_lock('" + ReloadAccount("ZARNDAT001") +
+                                      "')") != QStringList{"1"};
+         ++i)
+      QThread::msleep(100);
+    RemoveReloadLeftovers(admin, [](const QString& name) { return name == "ZARNDAT001"; });
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 }  // namespace
