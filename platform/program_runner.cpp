@@ -5,6 +5,9 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <cstdio>
 
@@ -23,20 +26,49 @@ QString LastLines(const QByteArray& bytes) {
   return lines.mid(qMax<qsizetype>(0, lines.size() - kErrorLines)).join('\n');
 }
 
+// What the processes of group have done so far: processor ticks and bytes read and written.
+qint64 GroupActivity(pid_t group) {
+  qint64 total = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    entry.toInt(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: state ppid pgrp ... utime (14th field) stime (15th).
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13 || fields[2].toLongLong() != group) continue;
+    total += fields[11].toLongLong() + fields[12].toLongLong();
+    QFile io(QStringLiteral("/proc/") + entry + QStringLiteral("/io"));
+    if (!io.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& row : io.readAll().split('\n'))
+      if (row.startsWith("rchar:") || row.startsWith("wchar:"))
+        total += row.mid(6).trimmed().toLongLong();
+  }
+  return total;
+}
+
 class ProcessProgram : public RunningProgram {
  public:
-  explicit ProcessProgram(std::unique_ptr<QProcess> process) : m_process(std::move(process)) {}
+  ProcessProgram(std::unique_ptr<QProcess> process, int idleLimit)
+      : m_process(std::move(process)), m_idleLimit(idleLimit) {}
   void WaitForEnd(const std::function<bool()>& keepWaiting) override {
+    const pid_t group = pid_t(m_process->processId());
+    qint64 activity = m_idleLimit > 0 ? GroupActivity(group) : 0;
+    QElapsedTimer idle;
+    idle.start();
     while (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(kPollMs)) {
       collectErrors();
       if (m_process->state() == QProcess::NotRunning) break;
-      if (keepWaiting && !keepWaiting()) {
-        m_stopped = true;
-        m_process->terminate();
-        if (!m_process->waitForFinished(kStopGraceMs)) {
-          m_process->kill();
-          m_process->waitForFinished(kStopGraceMs);
-        }
+      if (m_idleLimit > 0) {
+        const qint64 now = GroupActivity(group);
+        if (now != activity) idle.start();
+        activity = now;
+      }
+      if ((keepWaiting && !keepWaiting()) ||
+          (m_idleLimit > 0 && idle.elapsed() >= qint64(m_idleLimit) * 1000)) {
+        stop(group);
         break;
       }
     }
@@ -50,6 +82,19 @@ class ProcessProgram : public RunningProgram {
   QString ErrorLines() const override { return LastLines(m_errors); }
 
  private:
+  // Terminates it (with its process group when it has one of its own), then kills.
+  void stop(pid_t group) {
+    m_stopped = true;
+    if (m_idleLimit > 0) ::kill(-group, SIGTERM);
+    m_process->terminate();
+    if (!m_process->waitForFinished(kStopGraceMs)) {
+      if (m_idleLimit > 0) ::kill(-group, SIGKILL);
+      m_process->kill();
+      m_process->waitForFinished(kStopGraceMs);
+    }
+    if (m_idleLimit > 0) ::kill(-group, SIGKILL);  // what it started and left behind
+  }
+
   // Keeps the tail of what the child writes to its standard error and passes it on.
   void collectErrors() {
     const QByteArray chunk = m_process->readAllStandardError();
@@ -60,6 +105,7 @@ class ProcessProgram : public RunningProgram {
   }
 
   std::unique_ptr<QProcess> m_process;
+  int m_idleLimit = 0;
   QByteArray m_errors;
   bool m_stopped = false;
 };
@@ -77,16 +123,18 @@ class ProcessRunner : public ProgramRunner {
     process->setProcessChannelMode(QProcess::SeparateChannels);
     const pid_t parent = ::getpid();
     const int passed = options.passedDescriptor;
+    const bool group = options.idleLimit > 0;
     // In the child before it runs the program: it ends with us (a tool left running would
     // hold the server's locks and our files), and it keeps the descriptor it is given.
-    process->setChildProcessModifier([parent, passed] {
+    process->setChildProcessModifier([parent, passed, group] {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(127);
       if (passed >= 0) ::fcntl(passed, F_SETFD, ::fcntl(passed, F_GETFD) & ~FD_CLOEXEC);
+      if (group) ::setpgid(0, 0);
     });
     process->start();
     if (!process->waitForStarted(-1)) return nullptr;
-    return std::make_unique<ProcessProgram>(std::move(process));
+    return std::make_unique<ProcessProgram>(std::move(process), options.idleLimit);
   }
 
   bool StartDetached(const QString& program, const QStringList& arguments,

@@ -14,6 +14,10 @@ struct RunOptions {
   // Asked about once a second while the program runs; false stops the program (it is
   // terminated, killed when it does not end) and the wait ends.
   std::function<bool()> keepWaiting;
+  // Seconds: when above 0 the program runs in a process group of its own, and it is stopped
+  // (with what it started) once the group has used no processor time and read or written
+  // nothing for that long: a hung script does not hold the program for ever.
+  int idleLimit = 0;
 };
 
 // A program started by the frame and waited for. It ends with the program that started it.
