@@ -55,6 +55,7 @@
 #include "program_maintenance.h"
 #include "report_renderer.h"
 #include "screen_size.h"
+#include "sql_dump.h"
 #include "start_settings.h"
 #include "system_info.h"
 #include "ui_services.h"
@@ -405,6 +406,7 @@ void TMainForm::RecalcAllBalances(TUniSQLDatabase& db) {
 
 void TMainForm::RemoveLeftovers(TUniSQLDatabase& db) {
   RemoveReloadLeftovers(db, &IsCompanyDatabaseName);
+  RemoveStaleOptionFiles();
 }
 
 void TMainForm::DepreciationRun() {

@@ -14,8 +14,8 @@ class StartHost {
   virtual void ShowCompanyList() = 0;                   // the company list, modal
   // Every asset's balances, behind the wait panel.
   virtual void RecalcAllBalances(TUniSQLDatabase& db) = 0;
-  // Removes from the server (db is on the system database) what work of an earlier run that
-  // was killed left there. Never raises.
+  // Removes what work of an earlier run that was killed left on the server (db is on the
+  // system database) and in files. Never raises.
   virtual void RemoveLeftovers(TUniSQLDatabase& db) { (void)db; }
 };
 

@@ -160,6 +160,13 @@ void TellToolFailure(const TStatusProc& status, const QString& text, const QStri
 
 }  // namespace
 
+void RemoveStaleOptionFiles() {
+  const QDir temp(QDir::tempPath());
+  for (const QFileInfo& file :
+       temp.entryInfoList({QStringLiteral("zarn-db-*.cnf")}, QDir::Files | QDir::Hidden))
+    if (file.ownerId() == ::getuid()) QFile::remove(file.filePath());
+}
+
 bool DumpCompleted(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;

@@ -21,6 +21,10 @@ bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusPr
 bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status,
                 bool* serverSilent = nullptr);
 
+// Removes the option files ("zarn-db-*.cnf" in the temporary folder) that earlier versions wrote
+// for the tools and left behind when they were killed.
+void RemoveStaleOptionFiles();
+
 // True when the last line of a dump file is the tool's completion line: a dump cut short by a
 // failure or a full disk lacks it.
 bool DumpCompleted(const QString& fileName);

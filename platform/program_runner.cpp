@@ -124,11 +124,14 @@ class ProcessRunner : public ProgramRunner {
     const pid_t parent = ::getpid();
     const int passed = options.passedDescriptor;
     const bool group = options.idleLimit > 0;
+    const bool endsWithUs = options.endsWithProgram;
     // In the child before it runs the program: it ends with us (a tool left running would
     // hold the server's locks and our files), and it keeps the descriptor it is given.
-    process->setChildProcessModifier([parent, passed, group] {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(127);
+    process->setChildProcessModifier([parent, passed, group, endsWithUs] {
+      if (endsWithUs) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+      }
       if (passed >= 0) ::fcntl(passed, F_SETFD, ::fcntl(passed, F_GETFD) & ~FD_CLOEXEC);
       if (group) ::setpgid(0, 0);
     });

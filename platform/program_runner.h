@@ -18,9 +18,12 @@ struct RunOptions {
   // (with what it started) once the group has used no processor time and read or written
   // nothing for that long: a hung script does not hold the program for ever.
   int idleLimit = 0;
+  // Whether it ends when the program that started it ends (a tool); a program the user works
+  // in on its own (an installer, another application) is left to finish.
+  bool endsWithProgram = true;
 };
 
-// A program started by the frame and waited for. It ends with the program that started it.
+// A program started by the frame and waited for.
 class RunningProgram {
  public:
   virtual ~RunningProgram() = default;

@@ -485,6 +485,9 @@ TEST_F(Forms, TheStartRemovesWhatAKilledRestoreLeftOnTheServer) {
   for (const char* name : {"ZARNDAT001_TOLTES", "ZARNDAT001_REGI", "IDEGEN_TOLTES", "IDEGEN"})
     Exec("information_schema", QString("create database if not exists %1").arg(name));
   Exec("information_schema", "create user '" + account + "'@'localhost' identified by 'x'");
+  // An option file an earlier version wrote for the dump tool and left when it was killed.
+  const QString optionFile = QDir::tempPath() + "/zarn-db-" + UniqueName("x") + ".cnf";
+  WriteFileBytes(optionFile, "[client]\npassword=\"titok\"\n");
   OwnProgramDir();
   TMainForm form({"zarn"});
   form.show();
