@@ -140,9 +140,7 @@ bool RunTool(const TUniSQLDatabase& database, const QString& tool, const QString
   const RunResult result = RunAndWaitWith(tool, QStringList{options.Argument()} + arguments, run);
   QStringList lines;
   if (result.stopped)
-    lines << QStringLiteral(
-                 "Az adatbázis-szerver %1 másodpercig nem válaszolt, a(z) %2 "
-                 "leállítva.")
+    lines << QStringLiteral("Az adatbázis-szerver %1 másodpercig nem válaszolt, a(z) %2 leállítva.")
                  .arg(TUniSQLDatabase::ReadWriteTimeout())
                  .arg(QFileInfo(tool).fileName());
   if (!result.errorLines.isEmpty()) lines << result.errorLines;
