@@ -86,18 +86,22 @@ void TFormMySQLSetup::bbnTelepitClick() {
         "kezelő rendszer újratelepítésére, akkor elöbb konzutáljon a rendszergazdával, vagy "
         "forduljon a könyvelőprogram forgalmazójának ügyfélszolgálatához." +
         crlf + crlf + "Indulhat a telepítés?";
-    if (Ui().MessageBox(text, QStringLiteral("FIGYELEM!"), MsgType::Warning, mbYes | mbNo,
-                        mbNo) != mbYes)
+    if (Ui().MessageBox(text, QStringLiteral("FIGYELEM!"), MsgType::Warning, mbYes | mbNo, mbNo) !=
+        mbYes)
       return;
   }
   // The installer delivered beside the program; without one the system's packages are the way.
   const QString installer = FindExistingPath(Globals().ProgramDir + "mysqlins/setup-mysql");
-  if (!installer.isEmpty())
-    RunAndWait(installer);
-  else
+  if (!installer.isEmpty()) {
+    // An installation cut off half way would leave the server broken: it does not end with us.
+    RunOptions options;
+    options.endsWithProgram = false;
+    RunAndWaitWith(installer, {}, options);
+  } else
     Ui().MessageBox(
         QStringLiteral("A programhoz mellékelt Mysql szerver telepítő nem található (") +
-            Globals().ProgramDir + "mysqlins/setup-mysql). A MariaDB vagy Mysql szervert a "
+            Globals().ProgramDir +
+            "mysqlins/setup-mysql). A MariaDB vagy Mysql szervert a "
             "rendszer csomagkezelőjével telepítheti (például: apt-get install mariadb-server).",
         QStringLiteral("FIGYELEM!"), MsgType::Information, mbOK, mbOK);
   Ui().MessageBox(QString::fromUtf8(kRestartMessage), QString::fromUtf8(kApplicationTitle),

@@ -21,6 +21,7 @@
 #include "app_globals.h"
 #include "asset_commands.h"
 #include "backup_commands.h"
+#include "backup_files.h"
 #include "balance_recalc.h"
 #include "company_databases.h"
 #include "database_maintenance.h"
@@ -54,6 +55,7 @@
 #include "program_maintenance.h"
 #include "report_renderer.h"
 #include "screen_size.h"
+#include "sql_dump.h"
 #include "start_settings.h"
 #include "system_info.h"
 #include "ui_services.h"
@@ -400,6 +402,11 @@ void TMainForm::WaitPanel::Progress(int position, int maximum) {
 void TMainForm::RecalcAllBalances(TUniSQLDatabase& db) {
   WaitPanel wait(*this);
   ::RecalcAllBalances(db, [&](int position, int maximum) { wait.Progress(position, maximum); });
+}
+
+void TMainForm::RemoveLeftovers(TUniSQLDatabase& db) {
+  RemoveReloadLeftovers(db, &IsCompanyDatabaseName);
+  RemoveStaleOptionFiles();
 }
 
 void TMainForm::DepreciationRun() {

@@ -113,6 +113,7 @@ class TMainForm : public QMainWindow, private StartHost {
   void ShowServerUnreachable() override;
   void ShowCompanyList() override;
   void RecalcAllBalances(TUniSQLDatabase& db) override;
+  void RemoveLeftovers(TUniSQLDatabase& db) override;
   void CenterImage();
   QList<TMenuRow> MenuRows();
   void BuildMenuBar(const QList<TMenuRow>& rows);

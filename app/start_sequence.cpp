@@ -46,6 +46,7 @@ bool TStartSequence::Activate(const QStringList& arguments) {
     return false;
   }
   OpenSystemDatabase(TaxNumberFromArgument(arguments.value(1)));
+  if (m_db1.Connected()) m_host.RemoveLeftovers(m_db1);
   m_db1.Disconnect();
   OpenCompanyDatabase();
   if (!m_db1.Connected()) return true;  // no company chosen: nothing to bring up to date

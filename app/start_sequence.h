@@ -14,6 +14,9 @@ class StartHost {
   virtual void ShowCompanyList() = 0;                   // the company list, modal
   // Every asset's balances, behind the wait panel.
   virtual void RecalcAllBalances(TUniSQLDatabase& db) = 0;
+  // Removes what work of an earlier run that was killed left on the server (db is on the
+  // system database) and in files. Never raises.
+  virtual void RemoveLeftovers(TUniSQLDatabase& db) { (void)db; }
 };
 
 // The status line of the company db1 is on: its CEGNEV (the name in the company list while the
@@ -23,8 +26,9 @@ class StartHost {
 QString CompanyLine(TUniSQLDatabase& db0, TUniSQLDatabase& db1);
 
 // The main form's start on its two connections: reach the server, open (or create) the system
-// database, take the company of a "/ADOSZ=" argument, open the current company database and
-// bring its tables up to date. Paths and DataAlias come from Globals().
+// database, remove what a killed run left on the server, take the company of a "/ADOSZ=" argument,
+// open the current company database and bring its tables up to date. Paths and DataAlias come from
+// Globals().
 class TStartSequence {
  public:
   TStartSequence(TUniSQLDatabase& db0, TUniSQLDatabase& db1, StartHost& host)

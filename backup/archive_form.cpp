@@ -188,6 +188,7 @@ bool TArchiveForm::Prepare(int helpContext, const QString& processText) {
     QFile::setPermissions(m_workDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_errorText = QStringLiteral("Hiba a zipinfo.txt törlése közben");
+    RemoveWorkLeftovers(m_workDir);
     for (const char* name : {"zipinfo.txt", "work.zip", "dbment.sql"}) {
       const QString path = WorkFile(name);
       if (QFileInfo::exists(path) && !QFile::remove(path)) throw Exception(m_errorText);

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -131,6 +133,51 @@ void RunForAccount(TUniSQLDatabase& admin, const QString& sql, const QString& us
   q.ExecSQL();
 }
 
+// Drops user on hosts and on every host the server knows it on; quietly.
+void DropAccount(TUniSQLDatabase& admin, const QString& user, QStringList hosts) {
+  try {
+    TUniSQLQuery q;
+    q.SetDatabase(&admin);
+    q.SetSQL(QStringLiteral("select Host from mysql.user where User = ':USERNAME'"));
+    q.SetParamEscaped(QStringLiteral("USERNAME"), user);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) hosts << q.Fields(0)->Text();
+  } catch (const Exception&) {
+  }
+  hosts.removeDuplicates();
+  for (const QString& host : hosts) {
+    try {
+      RunForAccount(admin, QStringLiteral("drop user if exists ':USERNAME'@':HOSTNAME'"), user,
+                    host);
+    } catch (const Exception&) {
+    }
+  }
+}
+
+// Whether no connection holds the named lock (a reload holds its account's name while it runs).
+bool LockFree(TUniSQLDatabase& db, const QString& name) {
+  TUniSQLQuery q;
+  q.SetDatabase(&db);
+  q.SetSQL(QStringLiteral("select is_free_lock(':NAME')"));
+  q.SetParamEscaped(QStringLiteral("NAME"), name);
+  q.Open();
+  return q.Fields(0)->Text() == QLatin1String("1");
+}
+
+// The first column of every row of sql; an empty list when it fails.
+QStringList FirstColumn(TUniSQLDatabase& db, const QString& sql) {
+  QStringList values;
+  try {
+    TUniSQLQuery q;
+    q.SetDatabase(&db);
+    q.SetSQL(sql);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) values << q.Fields(0)->Text();
+  } catch (const Exception&) {
+  }
+  return values;
+}
+
 // The reload's account: on the host the server sees this machine as (each name of the loopback
 // for a local server), with rights on the staging database only.
 class TReloadAccount {
@@ -141,24 +188,7 @@ class TReloadAccount {
 
   // Removes the account on every host, an earlier reload's too.
   void Drop() {
-    QStringList hosts = m_hosts;
-    try {
-      TUniSQLQuery q;
-      q.SetDatabase(&m_admin);
-      q.SetSQL(QStringLiteral("select Host from mysql.user where User = ':USERNAME'"));
-      q.SetParamEscaped(QStringLiteral("USERNAME"), m_user);
-      q.Open();
-      for (q.First(); !q.Eof(); q.Next()) hosts << q.Fields(0)->Text();
-    } catch (const Exception&) {
-    }
-    hosts.removeDuplicates();
-    for (const QString& host : hosts) {
-      try {
-        RunForAccount(m_admin, QStringLiteral("drop user if exists ':USERNAME'@':HOSTNAME'"),
-                      m_user, host);
-      } catch (const Exception&) {
-      }
-    }
+    DropAccount(m_admin, m_user, m_hosts);
     m_hosts.clear();
   }
 
@@ -228,6 +258,18 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
   } catch (const Exception&) {
     return TReloadResult::Lost;
   }
+  // One reload of a database at a time; the lock also tells a later start that this reload's
+  // staging databases and account are in use, not left over.
+  try {
+    TUniSQLQuery q;
+    q.SetDatabase(&admin);
+    q.SetSQL(QStringLiteral("select get_lock(':NAME', 0)"));
+    q.SetParamEscaped(QStringLiteral("NAME"), ReloadAccount(target));
+    q.Open();
+    if (q.Fields(0)->Text() != QLatin1String("1")) return TReloadResult::Unchanged;
+  } catch (const Exception&) {
+    return TReloadResult::Unchanged;
+  }
   TReloadAccount account(admin, target);
   account.Drop();
   try {
@@ -246,7 +288,16 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
   else
     Configure(load, connection, connection.User(), connection.password(), staging);
   TReloadResult result = TReloadResult::Unchanged;
-  if (SqlRestore(load, dumpFile, status)) {
+  bool silent = false;
+  const bool ran = SqlRestore(load, dumpFile, status, &silent);
+  if (silent) {
+    // The server gives no answer: rather than wait for it once more per statement, what the
+    // reload made is left for the next start (or restore) to remove. The live tables were not
+    // touched.
+    admin.Disconnect();
+    return TReloadResult::Unchanged;
+  }
+  if (ran) {
     account.Drop();  // the load is over: nothing more runs under it
     QStringList loaded;
     try {
@@ -299,4 +350,40 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
   DropQuietly(admin, staging);
   DropQuietly(admin, retired);
   return result;
+}
+
+void RemoveReloadLeftovers(TUniSQLDatabase& db,
+                           const std::function<bool(const QString&)>& isCompanyDatabase) {
+  try {
+    const QStringList databases = FirstColumn(db, QStringLiteral("show databases"));
+    QStringList accounts =
+        FirstColumn(db, QStringLiteral("select distinct User from mysql.user where User like "
+                                       "'zarn\\_toltes\\_%'"));
+    for (const QString& name : databases) {
+      if (!isCompanyDatabase(name)) continue;
+      const QString account = ReloadAccount(name);
+      const bool left = databases.contains(StagingDatabase(name)) ||
+                        databases.contains(RetiredDatabase(name)) || accounts.contains(account);
+      accounts.removeAll(account);
+      if (!left || !LockFree(db, account)) continue;
+      DropQuietly(db, StagingDatabase(name));
+      DropQuietly(db, RetiredDatabase(name));
+      DropAccount(db, account, {});
+    }
+    // Accounts of databases no longer there.
+    for (const QString& account : accounts)
+      if (LockFree(db, account)) DropAccount(db, account, {});
+  } catch (const Exception&) {
+    // Left for the next start; nothing of the work depends on it.
+  }
+}
+
+void RemoveWorkLeftovers(const QString& workDir) {
+  const QDir dir(workDir);
+  for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString name = file.fileName();
+    if (name.startsWith(QLatin1String("work.zip."), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
+      QFile::remove(file.filePath());
+  }
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "sql_dump.h"
 
@@ -50,9 +51,18 @@ enum class TReloadResult {
 // account made for the load with rights on the staging database only (the program's own
 // account where the server lets it make none), and one RENAME TABLE swaps the loaded tables in
 // (tables the dump lacks stay). Leftovers of an earlier, interrupted reload are removed first;
-// the staging databases and the account go on every path.
+// the staging databases and the account go on every path. One reload of a database runs at a
+// time: a second one while the first runs changes nothing (Unchanged).
 TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpFile,
                          const TStatusProc& status);
+// Removes what reloads ended by a kill left on the server: the staging and retired databases of
+// each company database (isCompanyDatabase tells which are) and the reload accounts, unless a
+// reload of that database runs now (it holds a named lock while it runs). Never raises.
+void RemoveReloadLeftovers(TUniSQLDatabase& db,
+                           const std::function<bool(const QString&)>& isCompanyDatabase);
+// Removes what an interrupted backup or restore left in its work directory: unfinished
+// archives (work.zip.*) and dumps (*.sql).
+void RemoveWorkLeftovers(const QString& workDir);
 // The staging databases and the account of the reload of databaseName.
 QString StagingDatabase(const QString& databaseName);
 QString RetiredDatabase(const QString& databaseName);

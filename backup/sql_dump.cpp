@@ -1,16 +1,22 @@
 #include "sql_dump.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include "app_globals.h"
+#include "exceptions.h"
 #include "format_settings.h"
 #include "program_runner.h"
 #include "ui_services.h"
 #include "uni_sql_database.h"
+#include "uni_sql_query.h"
 
 namespace {
 
@@ -42,43 +48,122 @@ QByteArray OptionValue(const QString& value) {
   return out + '"';
 }
 
-bool WriteOptions(QTemporaryFile& file, const TUniSQLDatabase& database) {
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  QByteArray text = "[client]\n";
-  text += "host=" + OptionValue(database.Host()) + '\n';
-  text += "port=" + OptionValue(database.Port()) + '\n';
-  // The tools reach the server the program reaches: with a port over TCP, also for "localhost"
-  // (else the client library's default socket, perhaps another server's).
-  qint64 port = 0;
-  if (TextToInt64(database.Port(), port) && port > 0) text += "protocol=tcp\n";
-  text += "user=" + OptionValue(database.User()) + '\n';
-  text += "password=" + OptionValue(database.password()) + '\n';
-  text += "default-character-set=utf8mb4\n";
-  const bool ok = file.write(text) == text.size() && file.flush();
-  file.close();
-  return ok;
-}
+// The connection settings of database for the tool, in a file that lives in memory only,
+// readable by the owner: the tool reads it as /dev/fd/N, and nothing of it is ever on a disk,
+// so the password stays nowhere when the work ends, nor when the program is killed.
+class OptionFile {
+ public:
+  OptionFile() = default;
+  ~OptionFile() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  OptionFile(const OptionFile&) = delete;
+  OptionFile& operator=(const OptionFile&) = delete;
 
-// The connection settings of database for the tool, in a temporary file readable by the owner
-// only; the file goes when the object does. A failure is told.
-bool WriteOptionFile(QTemporaryFile& file, const TUniSQLDatabase& database,
-                     const TStatusProc& status) {
-  file.setFileTemplate(QDir::tempPath() + QStringLiteral("/zarn-db-XXXXXX.cnf"));
-  if (!file.open() || !WriteOptions(file, database)) {
-    Tell(status,
-         QFileInfo(file.fileName()).fileName() +
-             QStringLiteral(" állományt nem lehetett létrehozni!"),
-         true);
+  // A failure is told.
+  bool Write(const TUniSQLDatabase& database, const TStatusProc& status) {
+    QByteArray text = "[client]\n";
+    text += "host=" + OptionValue(database.Host()) + '\n';
+    text += "port=" + OptionValue(database.Port()) + '\n';
+    // The tools reach the server the program reaches: with a port over TCP, also for
+    // "localhost" (else the client library's default socket, perhaps another server's).
+    qint64 port = 0;
+    if (TextToInt64(database.Port(), port) && port > 0) text += "protocol=tcp\n";
+    text += "user=" + OptionValue(database.User()) + '\n';
+    text += "password=" + OptionValue(database.password()) + '\n';
+    text += "default-character-set=utf8mb4\n";
+    m_fd = ::memfd_create("zarn-db.cnf", MFD_CLOEXEC);
+    bool ok = m_fd >= 0 && ::fchmod(m_fd, 0600) == 0;
+    for (qsizetype done = 0; ok && done < text.size();) {
+      const ssize_t n = ::write(m_fd, text.constData() + done, size_t(text.size() - done));
+      ok = n > 0;
+      done += n;
+    }
+    if (ok) return true;
+    Tell(status, QStringLiteral("zarn-db.cnf állományt nem lehetett létrehozni!"), true);
     return false;
   }
-  return true;
+  int Descriptor() const { return m_fd; }
+  QString Argument() const {
+    return QStringLiteral("--defaults-extra-file=/dev/fd/") + QString::number(m_fd);
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// Whether the server of database still answers, asked every few seconds while a tool runs over
+// a connection of the watch's own (made again when it fails): a server that has given no answer
+// for the connection's read time-out, counted from the start, has the tool stopped.
+class ServerWatch {
+ public:
+  explicit ServerWatch(const TUniSQLDatabase& like) {
+    m_db.SetHost(like.Host());
+    m_db.SetPort(like.Port());
+    m_db.SetUser(like.User());
+    m_db.Setpassword(like.password());
+    m_db.SetDatabasename(like.Databasename());
+    m_answered.start();
+    m_asked.start();
+  }
+  bool Answering() {
+    if (m_asked.elapsed() >= kAskEveryMs) {
+      try {
+        if (!m_db.Connected()) m_db.Connect();
+        RunStatements(m_db, QStringLiteral("DO 0"));
+        m_answered.start();
+      } catch (const Exception&) {
+        m_db.Disconnect();
+      }
+      m_asked.start();
+    }
+    return m_answered.elapsed() < qint64(TUniSQLDatabase::ReadWriteTimeout()) * 1000;
+  }
+
+ private:
+  static constexpr qint64 kAskEveryMs = 2000;
+  TUniSQLDatabase m_db;
+  QElapsedTimer m_answered;
+  QElapsedTimer m_asked;
+};
+
+// Runs tool under the watch of the server; false when it failed, was stopped or could not
+// start, with the reason (the tool's own last error lines among them) in why; silent tells
+// whether it was stopped because the server gave no answer.
+bool RunTool(const TUniSQLDatabase& database, const QString& tool, const QStringList& arguments,
+             const OptionFile& options, const QString& inputFile, QString& why, bool& silent) {
+  ServerWatch watch(database);
+  RunOptions run;
+  run.inputFile = inputFile;
+  run.passedDescriptor = options.Descriptor();
+  run.keepWaiting = [&watch] { return watch.Answering(); };
+  const RunResult result = RunAndWaitWith(tool, QStringList{options.Argument()} + arguments, run);
+  QStringList lines;
+  if (result.stopped)
+    lines << QStringLiteral("Az adatbázis-szerver %1 másodpercig nem válaszolt, a(z) %2 leállítva.")
+                 .arg(TUniSQLDatabase::ReadWriteTimeout())
+                 .arg(QFileInfo(tool).fileName());
+  if (!result.errorLines.isEmpty()) lines << result.errorLines;
+  why = lines.join('\n');
+  silent = result.stopped;
+  return result.succeeded;
 }
 
-QString OptionFileArgument(const QTemporaryFile& file) {
-  return QStringLiteral("--defaults-extra-file=") + file.fileName();
+// The Part's text for the failed run of a tool, with the reason under it, in a box.
+void TellToolFailure(const TStatusProc& status, const QString& text, const QString& why) {
+  if (status) status(text);
+  Ui().MessageBox(why.isEmpty() ? text : text + '\n' + why, QStringLiteral("FIGYELEM"),
+                  MsgType::Warning, mbOK, mbOK);
 }
 
 }  // namespace
+
+void RemoveStaleOptionFiles() {
+  const QDir temp(QDir::tempPath());
+  for (const QFileInfo& file :
+       temp.entryInfoList({QStringLiteral("zarn-db-*.cnf")}, QDir::Files | QDir::Hidden))
+    if (file.ownerId() == ::getuid()) QFile::remove(file.filePath());
+}
 
 bool DumpCompleted(const QString& fileName) {
   QFile file(fileName);
@@ -104,13 +189,16 @@ bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusPr
       return false;
     }
     if (status) status(QStringLiteral("SQLdump készül.."));
-    QTemporaryFile options;
-    if (!WriteOptionFile(options, database, status)) return false;
-    const bool ran =
-        RunAndWait(tool, {OptionFileArgument(options), QStringLiteral("--add-drop-table"),
-                          QStringLiteral("--result-file=") + fileName, database.Databasename()});
+    OptionFile options;
+    if (!options.Write(database, status)) return false;
+    QString why;
+    bool silent = false;
+    const bool ran = RunTool(database, tool,
+                             {QStringLiteral("--add-drop-table"),
+                              QStringLiteral("--result-file=") + fileName, database.Databasename()},
+                             options, QString(), why, silent);
     if (!ran || !DumpCompleted(fileName)) {
-      Tell(status, QStringLiteral("Hiba történt az sqldump.exe futása közben."), true);
+      TellToolFailure(status, QStringLiteral("Hiba történt az sqldump.exe futása közben."), why);
       return false;
     }
     if (status) status(QStringLiteral("SQLdump elkészült."));
@@ -121,7 +209,9 @@ bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusPr
   }
 }
 
-bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status) {
+bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatusProc& status,
+                bool* serverSilent) {
+  if (serverSilent) *serverSilent = false;
   try {
     const QString tool = FindTool(QStringLiteral("mariadb"));
     if (tool.isEmpty()) {
@@ -133,14 +223,17 @@ bool SqlRestore(TUniSQLDatabase& database, const QString& fileName, const TStatu
       Tell(status, fileName + QStringLiteral(" állomány nem elérhető."), true);
       return false;
     }
-    QTemporaryFile options;
-    if (!WriteOptionFile(options, database, status)) return false;
+    OptionFile options;
+    if (!options.Write(database, status)) return false;
     // The client touches no file and runs no command of its own whatever the dump holds.
-    if (!RunAndWaitWithInput(tool,
-                             {OptionFileArgument(options), QStringLiteral("--sandbox"),
-                              QStringLiteral("--local-infile=0"), database.Databasename()},
-                             fileName)) {
-      Tell(status, QStringLiteral("Hiba történt a mariadb futása közben."), true);
+    QString why;
+    bool silent = false;
+    if (!RunTool(database, tool,
+                 {QStringLiteral("--sandbox"), QStringLiteral("--local-infile=0"),
+                  database.Databasename()},
+                 options, fileName, why, silent)) {
+      if (serverSilent) *serverSilent = silent;
+      TellToolFailure(status, QStringLiteral("Hiba történt a mariadb futása közben."), why);
       return false;
     }
     if (status) status(QStringLiteral("Sql visszatöltés elkészült."));

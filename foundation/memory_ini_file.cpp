@@ -1,6 +1,7 @@
 #include "memory_ini_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "exceptions.h"
@@ -50,8 +51,7 @@ int TMemoryIniFile::keyLine(const Section& s, const QString& key) const {
   return -1;
 }
 
-QString TMemoryIniFile::ReadString(const QString& section, const QString& key,
-                                   const QString& def) {
+QString TMemoryIniFile::ReadString(const QString& section, const QString& key, const QString& def) {
   const int si = sectionIndex(section);
   if (si < 0) return def;
   const int li = keyLine(m_sections[si], key);
@@ -61,8 +61,7 @@ QString TMemoryIniFile::ReadString(const QString& section, const QString& key,
   return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-void TMemoryIniFile::WriteString(const QString& section, const QString& key,
-                                 const QString& value) {
+void TMemoryIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   if (key.isEmpty()) {
     if (section.isEmpty() && value.isEmpty())
       UpdateFile();
@@ -204,7 +203,22 @@ void TMemoryIniFile::LoadFromFile() {
   }
 }
 
+bool TMemoryIniFile::HoldsPassword() const {
+  for (const Section& s : m_sections)
+    if (keyLine(s, QStringLiteral("PASSWORD")) >= 0) return true;
+  return false;
+}
+
 void TMemoryIniFile::UpdateFile() {
+  const bool secret = HoldsPassword();
+  // Also a file the program does not change, as one an earlier version left readable by all.
+  if (secret && !m_modified && !m_fileName.isEmpty() && QFileInfo::exists(m_fileName)) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile::permissions(m_fileName) & others)
+      QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
   if (m_modified && !m_fileName.isEmpty()) {
     QStringList lines;
     GetStrings(lines);
@@ -218,6 +232,7 @@ void TMemoryIniFile::UpdateFile() {
     }
     try {
       TextFile file(m_fileName, cp);
+      file.SetOwnerOnly(secret);
       file.Rewrite();
       file.WriteBytes(bytes);
       file.Close();

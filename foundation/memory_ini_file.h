@@ -10,7 +10,9 @@
 // file, so a failed write keeps the old one) when told to or when destroyed, and only when
 // something changed. Sections and keys compare without regard to case. A file is written back
 // as it was read: Windows-1250, or UTF-8 when it began with the UTF-8 mark; with the line ends
-// it had (CR LF for a new file); lines the program did not change keep their bytes.
+// it had (CR LF for a new file); lines the program did not change keep their bytes. A file that
+// holds a key PASSWORD (the server's password) is the owner's only (0600) once updated, written
+// or not, whatever the umask.
 class TMemoryIniFile {
  public:
   // A relative name is made absolute against the current directory now.
@@ -39,6 +41,8 @@ class TMemoryIniFile {
 
   const QString& FileName() const { return m_fileName; }
   bool Modified() const { return m_modified; }
+  // Whether a section holds a key PASSWORD.
+  bool HoldsPassword() const;
 
  private:
   struct Section {

@@ -21,12 +21,13 @@ EInOutError ioError(int code, const QString& fileName) {
 
 // Opens path (creating it when create is set) and takes the lock, retrying while another
 // program holds it. Returns the descriptor or -1 with errno-like code in err.
-int lockedOpen(const QString& path, int flags, int lockOp, bool retry, int& err) {
+int lockedOpen(const QString& path, int flags, int lockOp, bool retry, int& err,
+               mode_t createMode = 0666) {
   const QByteArray native = QFile::encodeName(path);
   const int attempts = retry ? kTextOpenAttempts : 1;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) QThread::msleep(kTextOpenPauseMs);
-    int fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
+    int fd = ::open(native.constData(), flags | O_CLOEXEC, createMode);
     if (fd < 0) {
       err = errno;
       if (err == ENOENT || err == ENOTDIR || err == EISDIR) return -1;
@@ -100,15 +101,17 @@ void TextFile::open(Mode mode) {
     return;
   }
   const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : 0);
-  m_lockFd = lockedOpen(m_fileName, flags, LOCK_EX, driver, err);
+  m_lockFd = lockedOpen(m_fileName, flags, LOCK_EX, driver, err, m_ownerOnly ? 0600 : 0666);
   if (m_lockFd < 0) throw ioError(err == EWOULDBLOCK ? 32 : 5, m_fileName);
+  // An older file of wider mode is narrowed before anything is written into it.
+  if (m_ownerOnly) ::fchmod(m_lockFd, 0600);
   if (mode == Mode::Rewrite) {
     // The new content goes to a temporary file beside the old one and replaces it at Close.
     QByteArray tmpl = QFile::encodeName(m_fileName) + ".XXXXXX";
     int tmp = ::mkstemp(tmpl.data());
     if (tmp >= 0) {
       struct stat st;
-      if (::fstat(m_lockFd, &st) == 0) ::fchmod(tmp, st.st_mode & 07777);
+      if (::fstat(m_lockFd, &st) == 0) ::fchmod(tmp, m_ownerOnly ? 0600 : st.st_mode & 07777);
       m_outFd = tmp;
       m_tempName = QFile::decodeName(tmpl);
     } else if (::ftruncate(m_lockFd, 0) == 0) {

@@ -31,6 +31,10 @@ class TextFile {
   // Finishes the file; for a rewrite this replaces the old file. Throws EInOutError on failure.
   void Close();
 
+  // A file that holds a secret: created, rewritten and appended to readable and writable by the
+  // owner only (0600), whatever the umask and whatever mode the file had. Set before opening.
+  void SetOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+
   Mode OpenMode() const { return m_mode; }
   const QString& FileName() const { return m_fileName; }
 
@@ -55,12 +59,13 @@ class TextFile {
 
   QString m_fileName;
   CodePage m_cp;
+  bool m_ownerOnly = false;
   Mode m_mode = Mode::Closed;
   int m_lockFd = -1;
-  int m_outFd = -1;     // where a rewrite goes: the temporary file, or the file itself
-  QString m_tempName;   // empty when rewriting in place
-  QByteArray m_out;     // output not yet written
-  QByteArray m_data;  // the whole file while reading
+  int m_outFd = -1;    // where a rewrite goes: the temporary file, or the file itself
+  QString m_tempName;  // empty when rewriting in place
+  QByteArray m_out;    // output not yet written
+  QByteArray m_data;   // the whole file while reading
   qsizetype m_pos = 0;
   bool m_utf8 = false;
   bool m_utf8Mark = false;

@@ -3,6 +3,9 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "exceptions.h"
 #include "format_settings.h"
@@ -19,6 +22,36 @@ void EnsureClientLibrary() { static ClientLibrary library; }
 
 unsigned int g_connectTimeout = TUniSQLDatabase::kDefaultConnectTimeout;
 unsigned int g_readWriteTimeout = TUniSQLDatabase::kDefaultReadWriteTimeout;
+int g_heldWorkLimit = TUniSQLDatabase::kDefaultHeldWorkLimit;
+
+// The server ends a session of ours that sits idle inside a transaction (LOCK TABLES with
+// autocommit off is one) longer than the limit, and one whose peer stops reading or writing in
+// the middle of a packet: a workstation gone silent does not keep its locks for hours. The
+// program itself never waits for the user inside such work. A server without the first
+// variable (MySQL) gets the network limits only.
+void LimitHeldWork(MYSQL* handle) {
+  const QString net = QStringLiteral(
+                          "SESSION net_read_timeout = LEAST(@@net_read_timeout, %1), "
+                          "SESSION net_write_timeout = LEAST(@@net_write_timeout, %1)")
+                          .arg(g_heldWorkLimit);
+  const QByteArray all =
+      (QStringLiteral("SET SESSION idle_transaction_timeout = %1, ").arg(g_heldWorkLimit) + net)
+          .toLatin1();
+  if (mysql_query(handle, all.constData()) != 0)
+    mysql_query(handle, (QStringLiteral("SET ") + net).toLatin1().constData());
+}
+
+// Keepalive probes on a TCP connection: a server or a path that vanished without closing is
+// noticed within about a minute and a half of silence, not after the system's two hours.
+void KeepAlive(MYSQL* handle) {
+  const int fd = static_cast<int>(mysql_get_socket(handle));
+  if (fd < 0) return;
+  const int on = 1, idle = 30, interval = 10, count = 6;
+  if (::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) return;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
 
 }  // namespace
 
@@ -55,6 +88,12 @@ bool IsLocalServerHost(const QString& host) {
   const QString h = host.trimmed();
   return h.isEmpty() || h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
          h == QLatin1String("127.0.0.1") || h == QLatin1String("::1");
+}
+
+int TUniSQLDatabase::ReadWriteTimeout() { return static_cast<int>(g_readWriteTimeout); }
+
+void TUniSQLDatabase::SetHeldWorkLimit(int seconds) {
+  g_heldWorkLimit = seconds > 0 ? seconds : kDefaultHeldWorkLimit;
 }
 
 TUniSQLDatabase::TUniSQLDatabase(QObject* owner) : QObject(owner) {}
@@ -96,6 +135,8 @@ void TUniSQLDatabase::Connect() {
     mysql_close(handle);
     throw EDatabaseError(message);
   }
+  KeepAlive(handle);
+  LimitHeldWork(handle);
   m_handle = handle;
 }
 

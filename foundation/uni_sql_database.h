@@ -20,12 +20,21 @@ bool IsLocalServerHost(const QString& host);
 // a Port it goes over TCP to Host and that port, also for "localhost" (which the client library
 // would otherwise take as its default local socket, perhaps another server's). A server that
 // does not answer within the time-outs fails the connect or the statement like an unreachable one.
+// A workstation that vanishes (or goes silent) in the middle of a transaction or a locked work
+// holds the server's locks at most the held-work limit: the session's idle time inside a
+// transaction and its network waits are limited by it, and TCP keepalive runs on the socket.
 class TUniSQLDatabase : public QObject {
  public:
   static constexpr int kDefaultConnectTimeout = 10;         // seconds
   static constexpr int kDefaultReadWriteTimeout = 10 * 60;  // the longest statement's wait
+  static constexpr int kDefaultHeldWorkLimit = 2 * 60;
   // The time-outs of every connection made from now on; a value below 1 takes the default.
   static void SetTimeouts(int connectSeconds, int readWriteSeconds);
+  // The wait for each answer of the server, in seconds.
+  static int ReadWriteTimeout();
+  // How long the server keeps an idle transaction (locks included) of every connection made
+  // from now on; a value below 1 takes the default.
+  static void SetHeldWorkLimit(int seconds);
 
   explicit TUniSQLDatabase(QObject* owner = nullptr);
   ~TUniSQLDatabase() override;  // closes the connection

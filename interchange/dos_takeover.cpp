@@ -9,6 +9,7 @@
 #include "memory_ini_file.h"
 #include "program_runner.h"
 #include "start_settings.h"
+#include "uni_sql_database.h"
 
 namespace {
 
@@ -54,7 +55,10 @@ bool RunDosConverter(const QString& dir) {
   const QString batch = FindExistingPath(NativeDir(dir) + QLatin1String(kDosConverterBatch));
   const QFileInfo info(batch);
   if (batch.isEmpty() || !info.isFile() || !info.isExecutable()) return false;
-  RunAndWait(batch, DosDriveAndRest(dir));
+  // A converter that has done nothing for the read time-out is hung: it is stopped.
+  RunOptions options;
+  options.idleLimit = TUniSQLDatabase::ReadWriteTimeout();
+  RunAndWaitWith(batch, DosDriveAndRest(dir), options);
   return true;
 }
 

@@ -23,8 +23,9 @@ QStringList DosDriveAndRest(const QString& dir);
 // programDir itself.
 void CopyDosConverter(const QString& programDir, const QString& dir);
 
-// Runs dir's converter with DosDriveAndRest(dir) through RunAndWait. False when it cannot be
-// started (missing or not executable); its own result is not used.
+// Runs dir's converter with DosDriveAndRest(dir) and waits for it; a converter that has used
+// no processor time and read or written nothing for the read time-out is stopped. False when it
+// cannot be started (missing or not executable); its own result is not used.
 bool RunDosConverter(const QString& dir);
 
 // [INI] VEXORDIR of ZARN.INI in the program directory: the directory of the CSV files and of

@@ -210,6 +210,9 @@ bool PostAssetToVexor(TUniSQLDatabase& db, const TDataSet& asset, bool apport,
                     QStringLiteral("HIBA!"), MsgType::Error, mbOK);
     return false;
   }
-  RunAndWait(program, {VexorCommandArgument(file)});
+  // The accounting program is the user's own work: it does not end with this one.
+  RunOptions options;
+  options.endsWithProgram = false;
+  RunAndWaitWith(program, {VexorCommandArgument(file)}, options);
   return true;
 }

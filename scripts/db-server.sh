@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# A private MariaDB server: its own data directory, socket and a free port on 127.0.0.1.
+# A private MariaDB server: its own data directory, socket and a free port on 127.0.0.1. It
+# probes idle TCP connections, so a workstation that vanished without closing its connection
+# is dropped (its locks with it) within about a minute and a half.
 # Source this file, then:
 #   zarn_db_start DATADIR SOCKETDIR   starts (initialising DATADIR on first use) and exports
 #                                     ZARN_DB_HOST, ZARN_DB_PORT, ZARN_DB_SOCKET, ZARN_DB_USER,
@@ -81,6 +83,7 @@ zarn_db_start() {
       --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
       --pid-file="$pidfile" --log-error="$log" \
       --local-infile=1 --lower-case-table-names=0 \
+      --tcp-keepalive-time=30 --tcp-keepalive-interval=10 --tcp-keepalive-probes=6 \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_hungarian_ci >/dev/null 2>&1 &
     ZARN_DB_PID=$!
     local i

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "app_globals.h"
+#include "backup_files.h"
 #include "company_databases.h"
 #include "form_cegek.h"
 #include "form_my_sql_setup.h"
@@ -392,10 +393,17 @@ TEST_F(Forms, ConnectionSettingsUnlockThenSave) {
   const QString ini = m_userDir.filePath("prog/");
   QDir().mkpath(ini);
   Globals().ProgramDir = ini;
+  // An earlier file, readable by all: the save leaves it the owner's only (it holds the password).
+  const mode_t savedMask = ::umask(022);
+  WriteFileBytes(ini + "ZARN.INI", "[INI]\r\nHOST=old\r\n");
   form.BtnOK->click();
+  ::umask(savedMask);
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(m_db0.Host(), "db.local");
   EXPECT_EQ(m_db1.Port(), "3307");
+  EXPECT_EQ(QFile::permissions(ini + "ZARN.INI"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadUser |
+                                                      QFileDevice::WriteUser);
   EXPECT_EQ(LoadConnectionSettings(ini + "ZARN.INI").Host, "db.local");
 }
 
@@ -561,6 +569,32 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
   }
   for (const char* host : {"localhost", "127.0.0.1"})
     Exec("information_schema", QString("drop user 'zarn_norights'@'%1'").arg(host));
+}
+
+// What a restore killed in the middle left on the server (its staging databases and its account)
+// is gone after the next start of the program; a database that is no company's keeps its like.
+TEST_F(Forms, TheStartRemovesWhatAKilledRestoreLeftOnTheServer) {
+  FirstCompany();
+  const QString account = ReloadAccount("ZARNDAT001");
+  for (const char* name : {"ZARNDAT001_TOLTES", "ZARNDAT001_REGI", "IDEGEN_TOLTES", "IDEGEN"})
+    Exec("information_schema", QString("create database if not exists %1").arg(name));
+  Exec("information_schema", "create user '" + account + "'@'localhost' identified by 'x'");
+  // An option file an earlier version wrote for the dump tool and left when it was killed.
+  const QString optionFile = QDir::tempPath() + "/zarn-db-" + UniqueName("x") + ".cnf";
+  WriteFileBytes(optionFile, "[client]\npassword=\"titok\"\n");
+  OwnProgramDir();
+  TMainForm form({"zarn"});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.PanelStatus->text() == kFirstCompanyLine; }, 5000));
+  EXPECT_EQ(Column("information_schema",
+                   "select SCHEMA_NAME from SCHEMATA where SCHEMA_NAME like 'ZARNDAT001%' or "
+                   "SCHEMA_NAME like 'IDEGEN%' order by SCHEMA_NAME"),
+            (QStringList{"IDEGEN", "IDEGEN_TOLTES", "ZARNDAT001"}));
+  EXPECT_EQ(
+      Value("information_schema", "select count(*) from mysql.user where User = '" + account + "'"),
+      "0");
+  for (const char* name : {"IDEGEN_TOLTES", "IDEGEN"})
+    Exec("information_schema", QString("drop database %1").arg(name));
 }
 
 TEST_F(Forms, FirstStartLeadsToAWorkingEmptyFirstCompany) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "company_databases.h"
 #include "scripted_ui.h"
@@ -13,9 +16,9 @@ TEST(StartSettings, CleanUserName) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"J. Kis-Tóth", "JKisTóth"},       // full stop, blank and hyphen go, ó stays
+      {"J. Kis-Tóth", "JKisTóth"},  // full stop, blank and hyphen go, ó stays
       {"a,b/c\\d:e", "abcde"},
-      {"x';drop`y[z]", "xdropyz"},       // nothing that could end an SQL name
+      {"x';drop`y[z]", "xdropyz"},  // nothing that could end an SQL name
       {"Ödön_2", "Ödön_2"},
       {"..", ""},
   };
@@ -48,6 +51,51 @@ TEST(StartSettings, PresentConnectionSettingsAreKeptAndCompleted) {
   EXPECT_TRUE(text.contains("USER=root\r\n")) << text.toStdString();
 }
 
+// The settings file holds the server's password: the owner's only however it came to be, under
+// the usual umask 022, also one an earlier version left readable by all.
+TEST(StartSettings, TheConnectionSettingsFileIsTheOwnersOnly) {
+  const mode_t savedMask = ::umask(022);
+  QTemporaryDir dir;
+  const QString ini = dir.filePath("ZARN.INI");
+  const auto mode = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(ini).constData(), &st);
+    return st.st_mode & 0777;
+  };
+  const struct {
+    const char* name;
+    QByteArray before;  // empty: no file
+    std::function<void()> write;
+  } cases[] = {
+      {"made at start", "", [&] { LoadConnectionSettings(ini); }},
+      {"made by the settings form's save", "", [&] { SaveConnectionSettings(ini, {}); }},
+      {"a 0644 file rewritten", "[INI]\r\nHOST=db.local\r\n",
+       [&] {
+         SaveConnectionSettings(ini, {"db2", "3306", "anna", "titok"});
+       }},
+      {"a complete 0644 file read at start",
+       "[INI]\r\nHOST=h\r\nPORT=1\r\nUSER=u\r\nPASSWORD=p\r\n",
+       [&] { LoadConnectionSettings(ini); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(ini);
+    if (!c.before.isEmpty()) {
+      WriteFileBytes(ini, c.before);
+      ASSERT_EQ(mode(), 0644u);
+    }
+    const QByteArray unchanged = QFile::exists(ini) ? ReadFileBytes(ini) : QByteArray();
+    c.write();
+    EXPECT_EQ(mode(), 0600u);
+    if (c.before.startsWith("[INI]\r\nHOST=h")) EXPECT_EQ(ReadFileBytes(ini), unchanged);
+  }
+  // A file without a password keeps the usual mode.
+  const QString other = dir.filePath("wrprint.ini");
+  SaveDataAlias(other, "ZARNDAT002");
+  EXPECT_EQ(QFile::permissions(other) & QFileDevice::ReadOther, QFileDevice::ReadOther);
+  ::umask(savedMask);
+}
+
 TEST(StartSettings, UserSettingsTakeOnlyACompanyDatabaseName) {
   const struct {
     const char* alias;
@@ -63,8 +111,8 @@ TEST(StartSettings, UserSettingsTakeOnlyACompanyDatabaseName) {
   for (const auto& c : cases) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("ZARN.INI");
-    WriteFileBytes(ini, QByteArray("[USERINI]\r\nDATALIAS=") + c.alias +
-                            "\r\nGRSZORZO=150\r\nCR_TAB=1\r\n");
+    WriteFileBytes(
+        ini, QByteArray("[USERINI]\r\nDATALIAS=") + c.alias + "\r\nGRSZORZO=150\r\nCR_TAB=1\r\n");
     const UserSettings s = LoadUserSettings(ini);
     EXPECT_EQ(s.DataAlias, c.taken) << c.alias;
     EXPECT_DOUBLE_EQ(s.GridScale, 1.5);
@@ -116,6 +164,8 @@ TEST(StartSettings, SelfCopyStart) {
   QStringList messages;
   for (const auto& call : ui.Calls())
     if (call.kind == ScriptedUi::Kind::MessageBox) messages << call.text();
-  EXPECT_EQ(messages, (QStringList{QString::fromUtf8("Javitás sikeressen végrehajtva."),
-                                     QString::fromUtf8("HIBA! A megadott helyen nem található ZARN.EXE fájl.")}));
+  EXPECT_EQ(
+      messages,
+      (QStringList{QString::fromUtf8("Javitás sikeressen végrehajtva."),
+                   QString::fromUtf8("HIBA! A megadott helyen nem található ZARN.EXE fájl.")}));
 }

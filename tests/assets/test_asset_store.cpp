@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "asset_store.h"
 #include "exceptions.h"
 #include "other_workstation.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
 #include "transaction.h"
 #include "uni_sql_query.h"
@@ -251,3 +255,62 @@ TEST_F(AssetStore, WorkTakingItsTablesFirstNeverDeadlocksWithAnItemPost) {
   }
   EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KARTTET WHERE LELTSZAM = '00002'"), "2");
 }
+
+namespace {
+
+// A workstation that goes silent while it holds the item-post locks (the network or the machine
+// gone, its connection left open on the server): the server ends its session once the session
+// has been idle in the work for the held-work limit, and another workstation gets the locks.
+// The limit is 2 minutes; the test sets it to 4 seconds for the connection it makes.
+TEST(HeldWork, AWorkstationGoneSilentInTheItemPostLosesItsLocksAtTheLimit) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.CreateCompanyTables();
+  {
+    TUniSQLDatabase plain;
+    ConfigureTestServer(plain, t.Name());
+    plain.Connect();
+    TUniSQLQuery q;
+    q.SetDatabase(&plain);
+    q.SetSQL("select @@idle_transaction_timeout, @@net_read_timeout <= 120");
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->Text(), "120");
+    EXPECT_EQ(q.Fields(1)->Text(), "1");
+  }
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  TUniSQLDatabase silent;
+  ConfigureTestServer(silent, t.Name());
+  proxy.Point(silent);
+  TUniSQLDatabase::SetHeldWorkLimit(4);
+  silent.Connect();
+  TUniSQLDatabase::SetHeldWorkLimit(0);
+  proxy.FailAt("UPDATE KARTTET", TcpProxy::Fault::Freeze);
+  std::atomic<bool> failed{false};
+  std::thread workstation([&] {
+    try {
+      ChangeCardUnderLock(
+          silent, "00001",
+          [&] { RunStatements(silent, "UPDATE KARTTET SET LELTSZAM = LELTSZAM WHERE 1 = 0"); },
+          [](const QString&) {});
+    } catch (const Exception&) {
+      failed = true;
+    }
+  });
+  ASSERT_TRUE(proxy.WaitFired(20000));
+  auto other = t.Connect();
+  RunStatements(*other, "SET SESSION lock_wait_timeout = 150");
+  QElapsedTimer clock;
+  clock.start();
+  RunStatements(*other, "LOCK TABLES KARTFEJ WRITE, KARTTET WRITE");
+  const qint64 waited = clock.elapsed();
+  RunStatements(*other, "UNLOCK TABLES");
+  // The locks were really held, and went at the limit, not at a client's time-out.
+  EXPECT_GE(waited, 2000);
+  EXPECT_LT(waited, 30000);
+  proxy.CutAll();
+  workstation.join();
+  EXPECT_TRUE(failed);
+}
+
+}  // namespace

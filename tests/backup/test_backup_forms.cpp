@@ -128,6 +128,11 @@ TEST_F(BackupForms, RoundTripRestoresEveryTableAsItWas) {
   const QString dir = Path("anna.kovacs/mentés");
   QDir().mkpath(dir);
   const QString before = Checksums();
+  // What a killed backup left: an archive half written, a dump under another name.
+  const QString work = Globals().ProgramDir + "work" + t.Name();
+  QDir().mkpath(work);
+  for (const char* left : {"work.zip.Ab12Cd", "DBMENT.SQL", "régi.sql"})
+    WriteFileBytes(work + "/" + QString::fromUtf8(left), "password=titok\n");
   EXPECT_EQ(Backup(dir + "/x.zip"), QDialog::Accepted);
   EXPECT_TRUE(ui.Texts().contains("Mentés elkészült.")) << ui.Texts().join("|").toStdString();
   QString listing;
@@ -138,8 +143,8 @@ TEST_F(BackupForms, RoundTripRestoresEveryTableAsItWas) {
             FromUnicode(kDescription.join("\r\n") + "\r\n", CodePage::Cp1250));
   EXPECT_FALSE(QFileInfo::exists(Path("anna.txt")));
   // The work directory is the owner's only and keeps nothing.
-  const QString work = Globals().ProgramDir + "work" + t.Name();
   EXPECT_EQ(QFileInfo(work).permissions() & 0x0077, 0);
+  EXPECT_EQ(QDir(work).entryList(QDir::Files), QStringList{"zipinfo.txt"});
   EXPECT_FALSE(QFileInfo::exists(work + "/work.zip"));
   EXPECT_FALSE(QFileInfo::exists(work + "/dbment.sql"));
   EXPECT_TRUE(t.Db().Connected());

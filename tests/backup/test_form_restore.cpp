@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <thread>
 
 #include "app_globals.h"
 #include "archive_form_test_util.h"
@@ -303,6 +310,158 @@ TEST_F(RestoreTest, ADumpThatWouldNotFitIsRefusedBeforeAnythingIsUnpacked) {
   EXPECT_EQ(left, QStringList{"anna/OldABinfo.txt"});
   EXPECT_GT(FreeSpace(work), 60 << 20);
   EXPECT_EQ(Snapshot(), before);
+}
+
+// The server falls silent (a proxy in front of it stops forwarding on every connection) while
+// the dump tool or the reload tool works. With the read time-out at 20 s, both end within a
+// minute: the tool is stopped, the user is told which step failed, the live company is as it
+// was, and the earlier archive under the same name is whole.
+TEST_F(RestoreTest, AServerFallenSilentEndsTheDumpAndTheReloadAtTheReadTimeOut) {
+  ASSERT_EQ(Backup(Path("earlier.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QByteArray earlierZip = ReadFileBytes(Path("earlier.zip"));
+  const QByteArray earlierTxt = ReadFileBytes(Path("earlier.txt"));
+  Run(live, "update KARTFEJ set MEGNEV = 'később'");
+  const QStringList before = Snapshot();
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  live.Disconnect();
+  proxy.Point(live);
+  TUniSQLDatabase::SetTimeouts(0, 20);
+  const struct {
+    const char* step;
+    const char* statement;  // of the tool, at which the server falls silent
+    std::function<int()> run;
+    QString tool;
+    QString told;  // the form's own box
+  } cases[] = {
+      {"backup", "SELECT /*!40001", [&] { return Backup(Path("earlier.zip")); },
+       "Hiba történt az sqldump.exe futása közben.", "Hiba SQLDump készítése közben!"},
+      {"restore", "INSERT INTO", [&] { return Restore(Path("earlier.zip")); },
+       "Hiba történt a mariadb futása közben.",
+       "Hiba a kicsomagolásközben\nAz adatbázis nem változott."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    proxy.Thaw();
+    ASSERT_NO_THROW(live.Connect());
+    proxy.FailAt(c.statement, TcpProxy::Fault::Freeze);
+    std::thread hang([&] {
+      if (proxy.WaitFired(60000)) proxy.Freeze();
+    });
+    ui.Clear();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(c.run(), QDialog::Accepted);
+    const qint64 took = clock.elapsed();
+    hang.join();
+    EXPECT_TRUE(proxy.Fired());
+    EXPECT_GE(took, 18000);  // the tool was waited for while the server could still answer
+    EXPECT_LT(took, 60000);
+    ASSERT_GE(ui.Calls().size(), 2) << ui.Texts().join('|').toStdString();
+    const ScriptedUi::Call& tool = ui.Calls()[ui.Calls().size() - 2];
+    EXPECT_EQ(tool.caption, "FIGYELEM");
+    EXPECT_TRUE(tool.text().startsWith(
+        c.tool + "\nAz adatbázis-szerver 20 másodpercig nem válaszolt, a(z) "))
+        << tool.text().toStdString();
+    EXPECT_EQ(ui.Calls().last().caption, "FIGYELEM");
+    EXPECT_EQ(ui.Calls().last().text(), c.told);
+    // The silent connections go, and with them the backup's read locks.
+    proxy.Thaw();
+    proxy.CutAll();
+    live.Disconnect();
+    EXPECT_EQ(Snapshot().filter("ZARNDAT001."), before.filter("ZARNDAT001."));
+    EXPECT_EQ(ReadFileBytes(Path("earlier.zip")), earlierZip);
+    EXPECT_EQ(ReadFileBytes(Path("earlier.txt")), earlierTxt);
+  }
+  TUniSQLDatabase::SetTimeouts(0, 0);
+  // What the stopped reload left goes at the next start, once the server has seen its
+  // connection end, and the earlier archive restores.
+  for (int i = 0; i < 100 && Column("select is_free_lock('" + ReloadAccount("ZARNDAT001") + "')") !=
+                                 QStringList{"1"};
+       ++i)
+    QThread::msleep(100);
+  RemoveReloadLeftovers(admin, [](const QString& name) { return name == "ZARNDAT001"; });
+  EXPECT_EQ(Snapshot(), before);
+  ConfigureTestServer(live, "ZARNDAT001");
+  ui.Clear();
+  EXPECT_EQ(Restore(Path("earlier.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Column("select MEGNEV from ZARNDAT001.KARTFEJ order by LELTSZAM"),
+            (QStringList{"tükörfúrógép", "Ő"}));
+}
+
+// Run by the test below as a program of its own, which it kills in the middle of the work.
+TEST(KilledWork, DISABLED_RunsTheWorkItIsKilledIn) {
+  const QString work = qEnvironmentVariable("ZARN_KILLED_WORK");
+  if (work.isEmpty()) GTEST_SKIP();
+  Globals().ProgramDir = qEnvironmentVariable("ZARN_KILLED_PROGDIR");
+  TUniSQLDatabase db;
+  ConfigureTestServer(db, "ZARNDAT001");
+  ScriptedUi ui;
+  if (work == "dump")
+    SqlDump(db, Globals().ProgramDir + "dbment.sql", {});
+  else
+    ReloadDump(db, qEnvironmentVariable("ZARN_KILLED_DUMP"), {});
+}
+
+// The program killed while its dump tool or its reload tool works, then started again: the tool
+// ended with it, no file anywhere in the temporary folder or the program's folders holds a
+// password, and after the start no staging database and no account of the reload is left.
+TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindTheNextStart) {
+  const QByteArray good = Dump();
+  WriteFileBytes(Path("reload.sql"), good);
+  const QString prog = Path("killed/");
+  const QString temp = Path("temp");
+  QDir().mkpath(prog);
+  QDir().mkpath(temp);
+  const QStringList before = Snapshot();
+  const auto running = [](qint64 pid) {
+    const QByteArray stat = QFile::exists(QString("/proc/%1/stat").arg(pid))
+                                ? ReadFileBytes(QString("/proc/%1/stat").arg(pid))
+                                : QByteArray();
+    return !stat.isEmpty() && !stat.contains(") Z ");
+  };
+  for (const QString work : {"dump", "reload"}) {
+    SCOPED_TRACE(work.toStdString());
+    QFile::remove(prog + "tool.pid");
+    // The tool reads its settings, says it runs, and works on until it is ended.
+    WriteScript(prog, work == "dump" ? "mariadb-dump" : "mariadb",
+                "cat \"${1#--defaults-extra-file=}\" > /dev/null\necho $$ > '" + prog.toUtf8() +
+                    "tool.pid.tmp'\nmv '" + prog.toUtf8() + "tool.pid.tmp' '" + prog.toUtf8() +
+                    "tool.pid'\nexec sleep 120\n");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZARN_KILLED_WORK", work);
+    env.insert("ZARN_KILLED_PROGDIR", prog);
+    env.insert("ZARN_KILLED_DUMP", Path("reload.sql"));
+    env.insert("TMPDIR", temp);
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=KilledWork.DISABLED_RunsTheWorkItIsKilledIn",
+                   "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 300 && !QFile::exists(prog + "tool.pid"); ++i) QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(prog + "tool.pid"));
+    const qint64 tool = ReadFileBytes(prog + "tool.pid").trimmed().toLongLong();
+    if (work == "reload")
+      EXPECT_TRUE(Snapshot().contains("ZARNDAT001_TOLTES"));  // killed in the middle of it
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished(10000);
+    for (int i = 0; i < 100 && running(tool); ++i) QThread::msleep(100);
+    EXPECT_FALSE(running(tool));
+    for (const QString& dir : {temp, prog, Globals().ProgramDir})
+      for (QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+           it.hasNext();) {
+        const QString file = it.next();
+        EXPECT_FALSE(ReadFileBytes(file).contains("password")) << file.toStdString();
+      }
+    // The next start, once the server has seen the program's connections end.
+    for (int i = 0; i < 100 && Column("select is_free_lock('" + ReloadAccount("ZARNDAT001") +
+                                      "')") != QStringList{"1"};
+         ++i)
+      QThread::msleep(100);
+    RemoveReloadLeftovers(admin, [](const QString& name) { return name == "ZARNDAT001"; });
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 }  // namespace

@@ -24,25 +24,27 @@ class SqlDumpTest : public ::testing::Test {
   void TearDown() override { Globals().ProgramDir = saved; }
   QString Path(const QString& name) const { return tmp.path() + "/" + name; }
 
-  // A fake tool that records its arguments, the option file's mode and text, then acts.
+  // A fake tool that records its arguments, the option file's mode, text and what it is, then
+  // acts.
   void FakeTool(const QString& name, const QByteArray& action) {
     WriteScript(tmp.path(), name,
                 "opt=${1#--defaults-extra-file=}\n"
                 "printf '%s\\n' \"$@\" > '" +
                     Path("args").toUtf8() +
                     "'\n"
-                    "stat -c %a \"$opt\" > '" +
+                    "stat -L -c %a \"$opt\" > '" +
                     Path("mode").toUtf8() +
                     "'\n"
                     "cat \"$opt\" > '" +
                     Path("options").toUtf8() +
                     "'\n"
-                    "echo \"$opt\" > '" +
+                    "readlink \"$opt\" > '" +
                     Path("optname").toUtf8() + "'\n" + action);
   }
-  QString OptionFileLeftBehind() {
+  // Where the option file was: a file in memory, or the path of a file on a disk.
+  QString OptionFileOnDisk() {
     const QString name = QString::fromUtf8(ReadFileBytes(Path("optname"))).trimmed();
-    return QFileInfo::exists(name) ? name : QString();
+    return name.startsWith("/memfd:") ? QString() : name;
   }
 
   QTemporaryDir tmp;
@@ -53,7 +55,7 @@ class SqlDumpTest : public ::testing::Test {
   TStatusProc status = [this](const QString& s) { statuses << s; };
 };
 
-TEST_F(SqlDumpTest, CredentialsGoInAnOwnerOnlyOptionFileRemovedOnEveryPath) {
+TEST_F(SqlDumpTest, CredentialsGoInAnOwnerOnlyOptionFileInMemoryAndToolErrorsAreShown) {
   db.SetHost("db.example");
   db.SetPort("3307");
   db.SetUser("anna");
@@ -65,7 +67,7 @@ TEST_F(SqlDumpTest, CredentialsGoInAnOwnerOnlyOptionFileRemovedOnEveryPath) {
            "out=${3#--result-file=}\nprintf 'x\\n-- Dump completed on 2026-12-09\\n' > \"$out\"\n");
   ASSERT_TRUE(SqlDump(db, dump, status));
   const QString args = QString::fromUtf8(ReadFileBytes(Path("args")));
-  EXPECT_TRUE(args.startsWith("--defaults-extra-file=")) << args.toStdString();
+  EXPECT_TRUE(args.startsWith("--defaults-extra-file=/dev/fd/")) << args.toStdString();
   EXPECT_TRUE(args.endsWith("--add-drop-table\n--result-file=" + dump + "\nZARNDAT001\n"))
       << args.toStdString();
   EXPECT_FALSE(args.contains("t\"it")) << args.toStdString();
@@ -73,7 +75,7 @@ TEST_F(SqlDumpTest, CredentialsGoInAnOwnerOnlyOptionFileRemovedOnEveryPath) {
   EXPECT_EQ(ReadFileBytes(Path("options")),
             "[client]\nhost=\"db.example\"\nport=\"3307\"\nprotocol=tcp\nuser=\"anna\"\n"
             "password=\"t\\\"it\\\\k\"\ndefault-character-set=utf8mb4\n");
-  EXPECT_EQ(OptionFileLeftBehind(), QString());
+  EXPECT_EQ(OptionFileOnDisk(), QString());
   EXPECT_EQ(statuses, (QStringList{"SQLdump készül..", "SQLdump elkészült."}));
   EXPECT_TRUE(ui.Calls().isEmpty());
 
@@ -86,10 +88,24 @@ TEST_F(SqlDumpTest, CredentialsGoInAnOwnerOnlyOptionFileRemovedOnEveryPath) {
     FakeTool("mariadb-dump", action);
     EXPECT_FALSE(SqlDump(db, dump, status));
     EXPECT_TRUE(ReadFileBytes(Path("options")).contains("\npassword=\n"));
-    EXPECT_EQ(OptionFileLeftBehind(), QString());
+    EXPECT_EQ(OptionFileOnDisk(), QString());
     EXPECT_EQ(statuses.last(), "Hiba történt az sqldump.exe futása közben.");
     EXPECT_EQ(ui.Texts(), QStringList{"Hiba történt az sqldump.exe futása közben."});
   }
+
+  // The tool's own last error lines stand under the text, in the same box.
+  statuses.clear();
+  ui.Clear();
+  FakeTool("mariadb-dump",
+           "echo 'mariadb-dump: Got error: 1044: \"Access denied to database ZARNDAT001\"' >&2\n"
+           "exit 2\n");
+  EXPECT_FALSE(SqlDump(db, dump, status));
+  EXPECT_EQ(statuses.last(), "Hiba történt az sqldump.exe futása közben.");
+  ASSERT_EQ(ui.Calls().size(), 1);
+  EXPECT_EQ(ui.Calls()[0].caption, "FIGYELEM");
+  EXPECT_EQ(ui.Calls()[0].text(),
+            "Hiba történt az sqldump.exe futása közben.\n"
+            "mariadb-dump: Got error: 1044: \"Access denied to database ZARNDAT001\"");
 
   // Without a port the tools take the local socket, as the program does.
   db.SetHost("localhost");
@@ -114,17 +130,16 @@ TEST_F(SqlDumpTest, RestoreReadsTheDumpOnStandardInputAndAMissingDumpRunsNothing
   QString optionFile;
   runner.WhileRunning = [&](const RecordingRunner::Run& run) {
     optionFile = run.arguments.value(0).mid(QStringLiteral("--defaults-extra-file=").size());
-    EXPECT_TRUE(QFileInfo::exists(optionFile));
+    EXPECT_EQ(optionFile, "/dev/fd/" + QString::number(run.passedDescriptor));
+    EXPECT_TRUE(ReadFileBytes(optionFile).startsWith("[client]\n"));
   };
   EXPECT_TRUE(SqlRestore(db, Path("dbment.sql"), status));
   ASSERT_EQ(runner.Runs().size(), 1);
   EXPECT_EQ(runner.Runs()[0].arguments.mid(1),
             (QStringList{"--sandbox", "--local-infile=0", "ZARNDAT001"}));
   EXPECT_EQ(runner.Runs()[0].inputFile, Path("dbment.sql"));
-  EXPECT_FALSE(QFileInfo::exists(optionFile));
   EXPECT_EQ(statuses.last(), "Sql visszatöltés elkészült.");
   EXPECT_FALSE(SqlRestore(db, Path("dbment.sql"), status));
-  EXPECT_FALSE(QFileInfo::exists(optionFile));
   EXPECT_EQ(statuses.last(), "Hiba történt a mariadb futása közben.");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,6 +55,56 @@ TEST(RunAndWait, ArgumentsReachTheProgramVerbatimWithoutAShell) {
   qunsetenv("OUT");
   EXPECT_EQ(QString::fromUtf8(ReadFileBytes(out)), "a b|$(touch " + marker + ")|*|árvíztűrő|");
   EXPECT_FALSE(QFile::exists(marker));
+}
+
+// A waited-for program's last error lines are kept; a wait told to end stops the program; a
+// program whose process group does nothing for the idle limit is stopped with what it started,
+// while one at work runs to its end.
+TEST(RunAndWait, ErrorLinesKeptAndHungProgramsStopped) {
+  QTemporaryDir dir;
+  const QString pids = dir.filePath("pids");
+  const struct {
+    const char* name;
+    QByteArray body;
+    int idleLimit;
+    bool keepWaiting;
+    bool succeeded, stopped;
+    const char* errors;
+    int atMostMs;
+  } cases[] = {
+      {"errors.sh", "for i in 1 2 3 4 5 6 7; do echo \"line $i\" >&2; done\necho >&2\nexit 3\n", 0,
+       true, false, false, "line 3\nline 4\nline 5\nline 6\nline 7", 5000},
+      {"told.sh", "echo started >&2\nexec sleep 60\n", 0, false, false, true, "started", 8000},
+      {"hung.sh", "sleep 60 &\necho $! > '" + pids.toUtf8() + "'\nwait\n", 2, true, false, true, "",
+       10000},
+      {"busy.sh", "i=0\nwhile [ $i -lt 40 ]; do i=$((i+1)); echo $i > /dev/null; sleep 0.1; done\n",
+       2, true, true, false, "", 15000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(pids);
+    RunOptions options;
+    options.idleLimit = c.idleLimit;
+    options.keepWaiting = [&c] { return c.keepWaiting; };
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = RunAndWaitWith(WriteScript(dir.path(), c.name, c.body), {}, options);
+    EXPECT_LT(clock.elapsed(), c.atMostMs);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.succeeded, c.succeeded);
+    EXPECT_EQ(result.stopped, c.stopped);
+    EXPECT_EQ(result.errorLines, c.errors);
+    if (QFile::exists(pids)) {
+      const QString pid = QString::fromUtf8(ReadFileBytes(pids)).trimmed();
+      bool gone = false;
+      for (int i = 0; i < 50 && !gone; ++i) {
+        const QString stat = "/proc/" + pid + "/stat";
+        gone = !QFile::exists(stat) || ReadFileBytes(stat).contains(") Z ");
+        if (!gone) QThread::msleep(100);
+      }
+      EXPECT_TRUE(gone) << "what the hung program started still runs";
+    }
+  }
 }
 
 TEST(RunAndWait, RecordingRunnerStandsInForPrograms) {
