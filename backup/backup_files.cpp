@@ -28,6 +28,16 @@ QStringList Tables(TUniSQLDatabase& db, const QString& database) {
   return tables;
 }
 
+unsigned ServerError(const Exception& e) {
+  const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+  return database ? database->Code() : 0;
+}
+
+// Access denied to a database, to a table (mysql.user), to a right (CREATE USER), to granting.
+bool NoRight(unsigned error) {
+  return error == 1044 || error == 1045 || error == 1142 || error == 1227 || error == 1410;
+}
+
 void DropQuietly(TUniSQLDatabase& db, const QString& database) {
   try {
     RunStatements(db, QStringLiteral("drop database if exists ") + Quoted(database));
@@ -161,8 +171,8 @@ class TReloadAccount {
     m_hosts.clear();
   }
 
-  // False when the server lets the program's account make none.
-  bool Create(const QString& staging) {
+  // False (with the server's error number in error) when the account could not be made.
+  bool Create(const QString& staging, unsigned& error) {
     m_password.clear();
     for (int i = 0; i < 2; ++i)
       m_password += QString::number(QRandomGenerator::system()->generate64(), 16);
@@ -189,7 +199,8 @@ class TReloadAccount {
             m_user, h);
       }
       return true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      error = ServerError(e);
       Drop();
       return false;
     }
@@ -235,15 +246,17 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
                    QStringLiteral("drop database if exists ") + Quoted(retired) + ';',
                    QStringLiteral("create database ") + Quoted(staging) +
                        QStringLiteral(" character set utf8mb4 collate utf8mb4_hungarian_ci;")});
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     DropQuietly(admin, staging);
-    return TReloadResult::Unchanged;
+    return NoRight(ServerError(e)) ? TReloadResult::NoRights : TReloadResult::Unchanged;
+  }
+  unsigned error = 0;
+  if (!account.Create(staging, error)) {
+    DropQuietly(admin, staging);
+    return NoRight(error) ? TReloadResult::NoRights : TReloadResult::Unchanged;
   }
   TUniSQLDatabase load;
-  if (account.Create(staging))
-    Configure(load, connection, account.User(), account.Password(), staging);
-  else
-    Configure(load, connection, connection.User(), connection.password(), staging);
+  Configure(load, connection, account.User(), account.Password(), staging);
   TReloadResult result = TReloadResult::Unchanged;
   if (SqlRestore(load, dumpFile, status)) {
     account.Drop();  // the load is over: nothing more runs under it

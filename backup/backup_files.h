@@ -39,6 +39,8 @@ enum class TReloadResult {
   Reloaded,    // the database holds the dump's tables
   Incomplete,  // refused before anything ran: the dump lacks its completion line
   Outside,     // refused before anything ran: the dump would reach beyond its database
+  NoRights,    // refused before anything ran: the account may not make the staging database
+               // or the load's account
   Unchanged,   // the load failed; the database is as it was
   Unknown,     // the swap failed so that it cannot be told whether it took place
 };
@@ -46,10 +48,9 @@ enum class TReloadResult {
 // Reloads a dump into the database of connection without ever leaving it half loaded, and
 // without letting the dump change anything else: the dump is checked first (CheckDump), then
 // loaded into a staging database by the command-line client in its sandbox mode, under an
-// account made for the load with rights on the staging database only (the program's own
-// account where the server lets it make none), and one RENAME TABLE swaps the loaded tables in
-// (tables the dump lacks stay). Leftovers of an earlier, interrupted reload are removed first;
-// the staging databases and the account go on every path.
+// account made for the load with rights on the staging database only, and one RENAME TABLE
+// swaps the loaded tables in (tables the dump lacks stay). Leftovers of an earlier, interrupted
+// reload are removed first; the staging databases and the account go on every path.
 TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpFile,
                          const TStatusProc& status);
 // The staging databases and the account of the reload of databaseName.

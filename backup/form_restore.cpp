@@ -248,6 +248,11 @@ void TFormRestore::BtnOKClick() {
       refuse(QStringLiteral(
           "A mentés más adatbázist vagy a szervert is módosítaná, nem tölthető vissza."));
       return;
+    case TReloadResult::NoRights:
+      refuse(
+          QStringLiteral("A visszatöltéshez az adatbázis-felhasználónak adatbázis- és "
+                         "felhasználó-létrehozási jog kell."));
+      return;
     case TReloadResult::Unchanged:
       Fail(kFigyelem, unchanged);
       return;
