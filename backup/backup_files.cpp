@@ -9,6 +9,8 @@
 #include "app_globals.h"
 #include "dump_check.h"
 #include "exceptions.h"
+#include "file_splitter.h"
+#include "floppy_drive.h"
 #include "uni_sql_database.h"
 #include "uni_sql_query.h"
 
@@ -60,6 +62,16 @@ QString DescriptionTarget(const QString& chosen) {
 QString OldDescriptionTarget(const QString& chosen) {
   const qsizetype dot = chosen.indexOf('.');
   return (dot >= 0 ? chosen.left(dot) : chosen) + QStringLiteral(".txt");
+}
+
+QStringList BackupSetFiles(const QString& first) {
+  QStringList files{first};
+  for (int k = 1; k <= 999; ++k) {
+    const QString part = TFileSplitter::NextPartName(first, k);
+    if (ExistingLocalPath(part).isEmpty() && ExistingLocalPath(StagedName(part)).isEmpty()) break;
+    files << part;
+  }
+  return files;
 }
 
 QStringList LockText(const QStringList& tables) {

@@ -18,6 +18,9 @@ QString DescriptionTarget(const QString& chosen);
 // The name earlier versions wrote: the chosen name cut before its first "." plus ".txt"; the
 // restore falls back to it.
 QString OldDescriptionTarget(const QString& chosen);
+// The files of the backup whose first file is first: first itself and, for a split set, the
+// later parts found beside it (in place or staged, see StagedName).
+QStringList BackupSetFiles(const QString& first);
 // "Lock tables", then one line per table, each "name read," and the last "name read;".
 QStringList LockText(const QStringList& tables);
 

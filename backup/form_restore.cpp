@@ -92,6 +92,9 @@ void TFormRestore::FormActivate() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_errorText = QStringLiteral("Hiba a zip fájl másolása közben");
   const QString workZip = WorkFile("work.zip");
+  // A backup killed while it put its files in place is finished first, so the archive read is
+  // the one its description tells of.
+  SettleStaged(DescriptionTarget(m_chosen), BackupSetFiles(m_chosen), false);
   // The description stands beside the first part: read while that disk is in the drive.
   LoadDescription(ListBox1);
   bool read = false;
