@@ -565,6 +565,60 @@ TEST_F(BackupForms, ABackupKilledAtAnyMomentLeavesABackupThatRestoresAsItsDescri
   }
 }
 
+// A new set over two disks cannot stand beside the earlier one on the first disk: the user is
+// told, with the earlier set still whole, before the earlier set is overwritten; "Mehet" goes
+// on, "&Kilépés" leaves the earlier set as it was.
+TEST_F(BackupForms, AnEarlierSetWithoutRoomBesideItIsOverwrittenOnlyAfterTheUserIsTold) {
+  MapA();
+  ASSERT_EQ(Backup(Typed("a:\\kovacs.zip")), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  const QByteArray earlierPart = ReadFileBytes(Path("floppy/KOVACS.SPL"));
+  const QByteArray earlierDescription = ReadFileBytes(Path("floppy/kovacs.txt"));
+  AddBulk(2200000);  // two parts
+  const QString before = Checksums();
+  const QString told = "Nincs elég hely a lemezen!\nA lemezen lévő korábbi mentés felülíródik.";
+
+  // Left in the dialog: the earlier set stays, nothing of the new one is left beside it.
+  ui.Clear();
+  OnNextModal([&](QWidget* w) { static_cast<TFormUjfloppy*>(w)->BtnKilepes->click(); });
+  EXPECT_EQ(Backup(Typed("a:\\kovacs.zip")), 2);
+  EXPECT_TRUE(ui.Texts().contains(told)) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"KOVACS.SPL", "kovacs.txt"}));
+  EXPECT_EQ(ReadFileBytes(Path("floppy/KOVACS.SPL")), earlierPart);
+
+  // "Mehet": the earlier set is whole while the dialog is shown, then replaced.
+  ui.Clear();
+  bool wholeWhenTold = false;
+  OnNextModal([&](QWidget* w) {
+    wholeWhenTold = ReadFileBytes(Path("floppy/KOVACS.SPL")) == earlierPart &&
+                    ReadFileBytes(Path("floppy/kovacs.txt")) == earlierDescription;
+    static_cast<TFormUjfloppy*>(w)->BtnMehet->click();
+  });
+  ui.onBox = [&](const QString& caption, const QString& text) {
+    if (caption == "Floppy csere" && text.contains("2.Lemezt")) ChangeDisk("disk1");
+  };
+  ASSERT_EQ(Backup(Typed("a:\\kovacs.zip")), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  EXPECT_TRUE(wholeWhenTold);
+  const QStringList texts = ui.Texts();
+  EXPECT_LT(texts.indexOf(told), texts.indexOf(" Kérem a 2.Lemezt!\n(Összesen 2 db)"))
+      << texts.join('|').toStdString();
+  EXPECT_EQ(QDir(Path("disk1")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"KOVACS.SPL", "kovacs.txt"}));
+  EXPECT_EQ(QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden), QStringList{"KOVACS.001"});
+
+  t.Exec("DELETE FROM NAGY");
+  ChangeDisk("disk2", "disk1");
+  ui.onBox = [&](const QString& caption, const QString& text) {
+    if (caption == "Floppy csere" && text.contains("2.Lemezt")) ChangeDisk("disk1", "disk2");
+  };
+  ui.Clear();
+  EXPECT_EQ(Restore(Typed("a:\\KOVACS.SPL"), true), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Checksums(), before);
+}
+
 TEST_F(BackupForms, AProtectedOrFullDiskIsFreedInTheDialogAndLeavingItAbandons) {
   WriteScript(Globals().ProgramDir, "mariadb-dump",
               "out=${3#--result-file=}\necho 'select 1;' > \"$out\"\necho '-- Dump completed' >> "
