@@ -245,8 +245,7 @@ int CopyToFloppy(QFile& in, const QString& target) {
       return error;
     }
   }
-  out.Close();
-  return 0;
+  return out.Finish();
 }
 
 // Writes in whole into out (a temporary file beside the target until it is committed).

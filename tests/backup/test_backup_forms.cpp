@@ -428,6 +428,22 @@ TEST_F(BackupForms, APlainZipOnTheFloppyRestoresChosenInTheFileDialogEveryWay) {
   }
 }
 
+// The program's file dialog asked to start on the floppy ("a:\\", "A:") starts in its folder.
+TEST_F(BackupForms, AFileDialogStartingOnTheFloppyOpensItsFolder) {
+  MapA();
+  for (const QString& start : {"a:\\", "A:"}) {
+    QString shown;
+    OnNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(dialog);
+      shown = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    EXPECT_EQ(QtUiServices().OpenFileName("", start, "zip fájlok (*.zip)", "zip"), "");
+    EXPECT_EQ(shown, QFileInfo(Path("floppy")).absoluteFilePath()) << start.toStdString();
+  }
+}
+
 // The first part of a floppy set typed into the restore's own file dialog is taken, not
 // refused as a file the dialog's folder lacks.
 TEST_F(BackupForms, AFloppySetTypedIntoTheRestoresFileDialogRestores) {
