@@ -217,7 +217,8 @@ qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& t
 }
 
 void DeleteCompany(TUniSQLDatabase& db0, qint64 number) {
-  Exec(db0, QStringLiteral("DROP DATABASE ") + CompanyDatabaseName(number) + "; COMMIT;");
+  // A database dropped already (by hand) lets its row go; one that cannot be dropped keeps it.
+  Exec(db0, QStringLiteral("DROP DATABASE IF EXISTS ") + CompanyDatabaseName(number) + "; COMMIT;");
   Exec(db0, QStringLiteral("delete from CEGEK where SORSZAM=") + QString::number(number));
 }
 

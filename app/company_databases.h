@@ -86,7 +86,8 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db);
 qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& taxNumber,
                      const QString& programDir, const CompanyStepEvent& onStep);
 
-// Drops the company's database, then its CEGEK row. Raises when the drop fails; the row stays.
+// Drops the company's database, then its CEGEK row (also when the database is gone already).
+// Raises when the drop fails; the row stays.
 void DeleteCompany(TUniSQLDatabase& db0, qint64 number);
 
 // Makes company number current: checks its database opens, then sets DataAlias, writes

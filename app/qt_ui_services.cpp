@@ -1,10 +1,11 @@
 #include "qt_ui_services.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "floppy_drive.h"
 #include "form_uzeno.h"
 
 namespace {
@@ -41,6 +43,49 @@ QMessageBox::Icon iconOf(MsgType type) {
 }
 
 QWidget* owner() { return QApplication::activeWindow(); }
+
+// Qt's file dialog, taking a name typed with a floppy's drive letter ("a:\x.zip", "A:\", "b:",
+// any case) as the drive layer maps it: a folder on the disk is opened, a file on it is chosen
+// as typed. The dialog itself would look for such a name in its current folder.
+class TFileDialog : public QFileDialog {
+ public:
+  TFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+      : QFileDialog(parent, caption, FloppyFolder(dir), filter) {}
+
+  QString Chosen() const { return m_typed.isEmpty() ? selectedFiles().value(0) : m_typed; }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    // A drive alone ("a:") gets no default suffix: it names the disk's folder.
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = edit ? edit->text().trimmed() : QString();
+    const QString typed =
+        text.size() == 2 && IsFloppyLetterPath(text) ? text + '\\' : files.value(0);
+    const QString local =
+        files.size() == 1 && !QFileInfo::exists(typed) && !FloppyLetterPath(typed).isEmpty()
+            ? ExistingLocalPath(typed)
+            : QString();
+    if (local.isEmpty()) {
+      QFileDialog::accept();
+    } else if (QFileInfo(local).isDir()) {
+      setDirectory(local);
+      selectFile(QString());
+    } else {
+      m_typed = typed;
+      QDialog::accept();
+    }
+  }
+
+  // A starting folder named by a drive letter: the folder that stands for the disk.
+  static QString FloppyFolder(const QString& dir) {
+    if (!IsFloppyLetterPath(dir)) return dir;
+    const QString local = ExistingLocalPath(dir);
+    return local.isEmpty() ? dir : local;
+  }
+
+ private:
+  QString m_typed;
+};
 
 }  // namespace
 
@@ -87,24 +132,24 @@ std::optional<QString> QtUiServices::InputBox(const QString& caption, const QStr
 QString QtUiServices::OpenFileName(const QString& caption, const QString& dir,
                                    const QString& fileName, const QString& filter,
                                    const QString& defaultExt) {
-  QFileDialog dialog(owner(), caption, dir, filter);
+  TFileDialog dialog(owner(), caption, dir, filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(defaultExt);
   if (!fileName.isEmpty()) dialog.selectFile(fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.Chosen();
 }
 
 QString QtUiServices::SaveFileName(const QString& caption, const QString& dir,
                                    const QString& fileName, const QString& filter,
                                    const QString& defaultExt) {
-  QFileDialog dialog(owner(), caption, dir, filter);
+  TFileDialog dialog(owner(), caption, dir, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultExt);
   if (!fileName.isEmpty()) dialog.selectFile(fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.Chosen();
 }
 
 QString QtUiServices::BrowseForFolder(const QString& title, const QString& root) {

@@ -12,6 +12,8 @@
 #include "app_globals.h"
 #include "dump_check.h"
 #include "exceptions.h"
+#include "file_splitter.h"
+#include "floppy_drive.h"
 #include "uni_sql_database.h"
 #include "uni_sql_query.h"
 
@@ -29,6 +31,16 @@ QStringList Tables(TUniSQLDatabase& db, const QString& database) {
   QStringList tables;
   for (q.First(); !q.Eof(); q.Next()) tables << q.Fields(0)->Text();
   return tables;
+}
+
+unsigned ServerError(const Exception& e) {
+  const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+  return database ? database->Code() : 0;
+}
+
+// Access denied to a database, to a table (mysql.user), to a right (CREATE USER), to granting.
+bool NoRight(unsigned error) {
+  return error == 1044 || error == 1045 || error == 1142 || error == 1227 || error == 1410;
 }
 
 void DropQuietly(TUniSQLDatabase& db, const QString& database) {
@@ -53,6 +65,16 @@ QString DescriptionTarget(const QString& chosen) {
 QString OldDescriptionTarget(const QString& chosen) {
   const qsizetype dot = chosen.indexOf('.');
   return (dot >= 0 ? chosen.left(dot) : chosen) + QStringLiteral(".txt");
+}
+
+QStringList BackupSetFiles(const QString& first) {
+  QStringList files{first};
+  for (int k = 1; k <= 999; ++k) {
+    const QString part = TFileSplitter::NextPartName(first, k);
+    if (ExistingLocalPath(part).isEmpty() && ExistingLocalPath(StagedName(part)).isEmpty()) break;
+    files << part;
+  }
+  return files;
 }
 
 QStringList LockText(const QStringList& tables) {
@@ -192,8 +214,8 @@ class TReloadAccount {
     m_hosts.clear();
   }
 
-  // False when the server lets the program's account make none.
-  bool Create(const QString& staging) {
+  // False (with the server's error number in error) when the account could not be made.
+  bool Create(const QString& staging, unsigned& error) {
     m_password.clear();
     for (int i = 0; i < 2; ++i)
       m_password += QString::number(QRandomGenerator::system()->generate64(), 16);
@@ -220,7 +242,8 @@ class TReloadAccount {
             m_user, h);
       }
       return true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      error = ServerError(e);
       Drop();
       return false;
     }
@@ -278,15 +301,20 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
                    QStringLiteral("drop database if exists ") + Quoted(retired) + ';',
                    QStringLiteral("create database ") + Quoted(staging) +
                        QStringLiteral(" character set utf8mb4 collate utf8mb4_hungarian_ci;")});
-  } catch (const EDatabaseError& e) {
+  } catch (const Exception& e) {
     DropQuietly(admin, staging);
-    return IsConnectionLost(e.Code()) ? TReloadResult::Lost : TReloadResult::Unchanged;
+    const unsigned error = ServerError(e);
+    if (IsConnectionLost(error)) return TReloadResult::Lost;
+    return NoRight(error) ? TReloadResult::NoRights : TReloadResult::Unchanged;
+  }
+  unsigned error = 0;
+  if (!account.Create(staging, error)) {
+    DropQuietly(admin, staging);
+    if (IsConnectionLost(error)) return TReloadResult::Lost;
+    return NoRight(error) ? TReloadResult::NoRights : TReloadResult::Unchanged;
   }
   TUniSQLDatabase load;
-  if (account.Create(staging))
-    Configure(load, connection, account.User(), account.Password(), staging);
-  else
-    Configure(load, connection, connection.User(), connection.password(), staging);
+  Configure(load, connection, account.User(), account.Password(), staging);
   TReloadResult result = TReloadResult::Unchanged;
   bool silent = false;
   const bool ran = SqlRestore(load, dumpFile, status, &silent);

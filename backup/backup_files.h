@@ -19,6 +19,9 @@ QString DescriptionTarget(const QString& chosen);
 // The name earlier versions wrote: the chosen name cut before its first "." plus ".txt"; the
 // restore falls back to it.
 QString OldDescriptionTarget(const QString& chosen);
+// The files of the backup whose first file is first: first itself and, for a split set, the
+// later parts found beside it (in place or staged, see StagedName).
+QStringList BackupSetFiles(const QString& first);
 // "Lock tables", then one line per table, each "name read," and the last "name read;".
 QStringList LockText(const QStringList& tables);
 
@@ -40,6 +43,8 @@ enum class TReloadResult {
   Reloaded,    // the database holds the dump's tables
   Incomplete,  // refused before anything ran: the dump lacks its completion line
   Outside,     // refused before anything ran: the dump would reach beyond its database
+  NoRights,    // refused before anything ran: the account may not make the staging database
+               // or the load's account
   Unchanged,   // the load failed; the database is as it was
   Lost,        // the connection to the server was lost before the swap; the database is as it was
   Unknown,     // the swap failed so that it cannot be told whether it took place
@@ -48,11 +53,10 @@ enum class TReloadResult {
 // Reloads a dump into the database of connection without ever leaving it half loaded, and
 // without letting the dump change anything else: the dump is checked first (CheckDump), then
 // loaded into a staging database by the command-line client in its sandbox mode, under an
-// account made for the load with rights on the staging database only (the program's own
-// account where the server lets it make none), and one RENAME TABLE swaps the loaded tables in
-// (tables the dump lacks stay). Leftovers of an earlier, interrupted reload are removed first;
-// the staging databases and the account go on every path. One reload of a database runs at a
-// time: a second one while the first runs changes nothing (Unchanged).
+// account made for the load with rights on the staging database only, and one RENAME TABLE
+// swaps the loaded tables in (tables the dump lacks stay). Leftovers of an earlier, interrupted
+// reload are removed first; the staging databases and the account go on every path. One reload
+// of a database runs at a time: a second one while the first runs changes nothing (Unchanged).
 TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpFile,
                          const TStatusProc& status);
 // Removes what reloads ended by a kill left on the server: the staging and retired databases of

@@ -89,16 +89,43 @@ bool TFileSplitter::Split() {
   bool cont = true;
   QString name = m_splitFileName;
   qint64 offset = 0;
+  const bool staged = !m_descriptionFile.isEmpty();
+  // Parts staged on this disk and not yet in place; the description goes with the first ones.
+  QStringList group;
+  bool descriptionStaged = staged;
+  const auto discard = [&] {
+    for (const QString& part : group) RemoveFile(StagedName(part));
+    if (descriptionStaged) RemoveFile(StagedName(m_descriptionFile));
+    group.clear();
+  };
+  const auto commit = [&] {
+    if (CommitStaged(descriptionStaged ? m_descriptionFile : QString(), group) != 0) return false;
+    descriptionStaged = false;
+    group.clear();
+    return true;
+  };
+  const auto present = [&] {
+    for (const QString& part : group)
+      if (ExistingLocalPath(StagedName(part)).isEmpty()) return false;
+    return !descriptionStaged || !ExistingLocalPath(StagedName(m_descriptionFile)).isEmpty();
+  };
   for (int disk = 1; disk <= parts; ++disk) {
+    // A disk that can take no further part is left after this question: what it holds of the
+    // set goes in place first.
+    if (!group.isEmpty() && FreeSpace(name) < m_size && !commit()) return false;
     if (OnNeedDisk) {
       OnNeedDisk(this, uint16_t(disk), uint16_t(parts), cont);
     } else if (IsFloppyLetterPath(name) && disk > 1) {
       Box(QStringLiteral("Kérek egy újabb üres floppy lemezt!"), QStringLiteral("Üzenet"));
     }
     if (!cont) {
+      discard();
       m_cancelled = true;
       return true;
     }
+    // The disk with parts not yet in place was taken out: the set cannot be finished there.
+    if (!present()) return false;
+    const QString partFile = staged ? StagedName(name) : name;
     const qint64 limit = disk == 1 ? m_size - m_reduceFirstSizeBy - kHeaderSize : m_size;
     const qint64 partStart = offset;
     for (;;) {  // one pass per attempt; a retry rewrites the part from its first byte
@@ -107,7 +134,7 @@ bool TFileSplitter::Split() {
       TDiskFile out;
       offset = partStart;
       in.seek(offset);
-      error = out.Create(name);
+      error = out.Create(partFile);
       if (!error && disk == 1) {
         headerStep = true;
         error = out.Write(header);
@@ -130,6 +157,7 @@ bool TFileSplitter::Split() {
           OnProgress(this, uint16_t(partBytes > 0 ? written * 100 / partBytes : 100));
         }
       }
+      if (!error) error = staged ? out.Finish() : 0;
       out.Close();
       if (!error) break;
       const int answer =
@@ -139,11 +167,14 @@ bool TFileSplitter::Split() {
         Box(headerStep ? QStringLiteral("Fatális irási hiba. (101/1)")
                        : QStringLiteral("Fatális irási hiba. (101/2)"),
             QStringLiteral("Üzenet"));
+      if (staged) RemoveFile(partFile);
+      discard();
       return false;
     }
+    if (staged) group << name;
     name = NextPartName(name, disk);
   }
-  return true;
+  return group.isEmpty() || commit();
 }
 
 bool TFileSplitter::Join() {

@@ -23,6 +23,13 @@ class TFileSplitter : public QObject {
   qint64 ReduceFirstSizeBy() const { return m_reduceFirstSizeBy; }
   // Taken only when a part still carries data after the header.
   void SetReduceFirstSizeBy(qint64 value);
+  // The description that goes with the set. When given, Split writes the parts under their
+  // staged names (StagedName) and puts them in place, the description's staged copy first (the
+  // caller makes it before the first part), only when this disk can take no further part and at
+  // the end: until then the earlier set on the disk stays whole. A split that fails or is
+  // stopped removes what it staged. Empty: the parts are written in place.
+  const QString& DescriptionFile() const { return m_descriptionFile; }
+  void SetDescriptionFile(const QString& name) { m_descriptionFile = name; }
 
   std::function<void(QObject* Sender, uint16_t DiskID, uint16_t NumOfDisks, bool& Continue)>
       OnNeedDisk;
@@ -51,6 +58,7 @@ class TFileSplitter : public QObject {
  private:
   QString m_fileName;
   QString m_splitFileName;
+  QString m_descriptionFile;
   bool m_splitNameSet = false;
   qint64 m_size = 1457664;
   qint64 m_bufferSize = 1457664;

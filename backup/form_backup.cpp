@@ -104,19 +104,41 @@ void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bo
       QStringLiteral(" Kérem a %1.Lemezt!\n(Összesen %2 db)").arg(DiskID).arg(NumOfDisks),
       QStringLiteral("Floppy csere"), MsgType::Information, mbOK, mbOK);
   const QChar letter = DescriptionDrive();
-  int result = 1;
-  do {
-    if (FloppyFree() < FileSplitter1->Size()) {
-      result = ShowNewFloppyDialog(letter, this);
-      Continue = result == 1;
-    } else {
-      Continue = true;
+  // What a killed backup left of this set on the first disk: finished when it was being put in
+  // place, else removed (it is neither set, and it takes room).
+  const auto settle = [&] {
+    if (DiskID == 1) SettleStaged(m_descriptionTarget, BackupSetFiles(m_splitName), true);
+  };
+  bool told = false;
+  for (;;) {
+    settle();
+    int result = 1;
+    do {
+      if (FloppyFree() < FileSplitter1->Size()) {
+        result = ShowNewFloppyDialog(letter, this);
+        Continue = result == 1;
+        settle();
+      } else {
+        Continue = true;
+        break;
+      }
+    } while (result == 1 && FloppyFree() < FileSplitter1->Size());
+    // The new set is put in place once all of it is written, when this disk has room for it
+    // beside the earlier one; else the earlier one goes as the first disk is left: told first.
+    if (!Continue || DiskID != 1 || told || !EarlierSetOnDisk() ||
+        FloppyFree() >= NumOfDisks * FileSplitter1->Size())
       break;
-    }
-  } while (result == 1 && FloppyFree() < FileSplitter1->Size());
+    told = true;
+    Ui().ShowMessage2(QStringLiteral("Nincs elég hely a lemezen!"),
+                      QStringLiteral("A lemezen lévő korábbi mentés felülíródik."));
+    Continue = ShowNewFloppyDialog(letter, this) == 1;
+    if (!Continue) break;
+  }
   if (Continue && DiskID == 1) {
+    // The description is staged first: while its staged copy stands, the parts beside it are
+    // not yet the set's.
     for (;;) {
-      const int error = CopyFileTo(WorkFile("zipinfo.txt"), m_descriptionTarget);
+      const int error = CopyFileTo(WorkFile("zipinfo.txt"), StagedName(m_descriptionTarget));
       if (error == 0) break;
       Ui().MessageBox(QStringLiteral("Hiba a ZIPINFO másolása közben"), kFigyelem, MsgType::Warning,
                       mbOK, mbOK);
@@ -133,6 +155,11 @@ void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bo
     Ui().MessageBox(QStringLiteral("Mentés megszakitva."), kFigyelem, MsgType::Warning, mbOK, mbOK);
     m_abandoned = true;
   }
+}
+
+bool TFormBackup::EarlierSetOnDisk() const {
+  return !ExistingLocalPath(m_splitName).isEmpty() ||
+         !ExistingLocalPath(m_descriptionTarget).isEmpty();
 }
 
 QChar TFormBackup::DescriptionDrive() const {
@@ -229,14 +256,15 @@ void TFormBackup::BtnOKClick() {
     if (!upper.isEmpty()) {
       const qsizetype dot = upper.lastIndexOf('.');
       const qsizetype separator = upper.lastIndexOf('\\');
-      FileSplitter1->SetSplitFileName((dot > separator ? upper.left(dot) : upper) +
-                                      QStringLiteral(".SPL"));
+      m_splitName = (dot > separator ? upper.left(dot) : upper) + QStringLiteral(".SPL");
+      FileSplitter1->SetSplitFileName(m_splitName);
       FileSplitter1->SetFileName(workZip);
+      FileSplitter1->SetDescriptionFile(m_descriptionTarget);
       if (!FileSplitter1->Split()) throw Exception(m_errorText);
     } else {
-      // The archive before its description, both in full before either is replaced: a full
-      // disk leaves the earlier backup and its description as they were.
-      if (CopyFilesTo({{workZip, m_chosen}, {zipinfo, m_descriptionTarget}}) != 0)
+      // Both in full beside the earlier ones before either is replaced, and replaced as a pair:
+      // a full disk or a kill leaves an archive with its own description.
+      if (ReplaceFiles({{workZip, m_chosen}}, {zipinfo, m_descriptionTarget}) != 0)
         throw Exception(m_errorText);
     }
     if (!m_abandoned) Step(kMasolas, true);

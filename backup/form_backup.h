@@ -29,8 +29,11 @@ class TFormBackup : public TArchiveForm {
  private:
   qint64 FloppyFree() const;
   QChar DescriptionDrive() const;
+  // The earlier backup of the chosen name (its first part or its description) on the disk.
+  bool EarlierSetOnDisk() const;
 
   QChar m_driveLetter;
+  QString m_splitName;
   bool m_abandoned = false;
 };
 

@@ -93,6 +93,9 @@ void TFormRestore::FormActivate() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_errorText = QStringLiteral("Hiba a zip fájl másolása közben");
   const QString workZip = WorkFile("work.zip");
+  // A backup killed while it put its files in place is finished first, so the archive read is
+  // the one its description tells of.
+  SettleStaged(DescriptionTarget(m_chosen), BackupSetFiles(m_chosen), false);
   // The description stands beside the first part: read while that disk is in the drive.
   LoadDescription(ListBox1);
   bool read = false;
@@ -248,6 +251,11 @@ void TFormRestore::BtnOKClick() {
     case TReloadResult::Outside:
       refuse(QStringLiteral(
           "A mentés más adatbázist vagy a szervert is módosítaná, nem tölthető vissza."));
+      return;
+    case TReloadResult::NoRights:
+      refuse(
+          QStringLiteral("A visszatöltéshez az adatbázis-felhasználónak adatbázis- és "
+                         "felhasználó-létrehozási jog kell."));
       return;
     case TReloadResult::Unchanged:
       Fail(kFigyelem, unchanged);

@@ -1,13 +1,14 @@
 #include "floppy_drive.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <cerrno>
-#include <memory>
-#include <vector>
+#include <cstdio>
 
 #include "app_globals.h"
 #include "file_lookup.h"
@@ -149,15 +150,45 @@ qint64 FreeSpace(const QString& path) {
   return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
+namespace {
+
+TDiskChangeHook& ChangeHook() {
+  static TDiskChangeHook hook;
+  return hook;
+}
+
+void Changing(const char* change, const QString& path) {
+  if (ChangeHook()) ChangeHook()(change, path);
+}
+
+int LastError() { return errno ? errno : 5; }
+
+// The file a name stands for on this machine: on a floppy found in the drive's folder.
+QString SourcePath(const QString& source) {
+  const QString local = ExistingLocalPath(source);
+  return local.isEmpty() ? source : local;
+}
+
+// The error of changing path on a floppy that cannot be changed (0: it can).
+int Unchangeable(const QString& path) {
+  const std::optional<FloppyDrive> drive = FloppyDriveOf(path);
+  if (drive && !drive->Mapped()) return kErrorPathNotFound;
+  if (drive && drive->writeProtected) return kErrorWriteProtect;
+  return LocalPath(path).isEmpty() ? kErrorPathNotFound : 0;
+}
+
+}  // namespace
+
+void SetDiskChangeHook(TDiskChangeHook hook) { ChangeHook() = std::move(hook); }
+
 int TDiskFile::Create(const QString& path) {
+  m_path = path;
   m_drive = FloppyDriveOf(path);
-  const QString local = LocalPath(path);
-  if (m_drive && !m_drive->Mapped()) return kErrorPathNotFound;
-  if (local.isEmpty()) return kErrorPathNotFound;
-  if (m_drive && m_drive->writeProtected) return kErrorWriteProtect;
+  if (int error = Unchangeable(path)) return error;
+  Changing("create", path);
   m_file.close();
-  m_file.setFileName(local);
-  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return errno ? errno : 5;
+  m_file.setFileName(LocalPath(path));
+  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return LastError();
   return 0;
 }
 
@@ -169,13 +200,39 @@ int TDiskFile::Write(const char* data, qint64 size) {
     m_file.flush();
     if (m_drive->Free() < size) return kErrorDiskFull;
   }
-  if (m_file.write(data, size) != size || !m_file.flush()) return errno ? errno : 5;
+  Changing("write", m_path);
+  if (m_file.write(data, size) != size || !m_file.flush()) return LastError();
   return 0;
 }
 
-namespace {
+int TDiskFile::Finish() {
+  if (!m_file.isOpen()) return 6;
+  const bool synced = m_file.flush() && ::fsync(m_file.handle()) == 0;
+  const int error = synced ? 0 : LastError();
+  m_file.close();
+  return error;
+}
 
-int LastError() { return errno ? errno : 5; }
+int RenameFile(const QString& from, const QString& to) {
+  if (int error = Unchangeable(to)) return error;
+  const QString source = ExistingLocalPath(from);
+  if (source.isEmpty()) return 2;
+  Changing("rename", to);
+  return std::rename(QFile::encodeName(source).constData(),
+                     QFile::encodeName(LocalPath(to)).constData()) == 0
+             ? 0
+             : LastError();
+}
+
+int RemoveFile(const QString& path) {
+  if (int error = Unchangeable(path)) return error;
+  const QString local = ExistingLocalPath(path);
+  if (local.isEmpty()) return 0;
+  Changing("remove", path);
+  return QFile::remove(local) ? 0 : LastError();
+}
+
+namespace {
 
 int CopyToFloppy(QFile& in, const QString& target) {
   TDiskFile out;
@@ -188,8 +245,7 @@ int CopyToFloppy(QFile& in, const QString& target) {
       return error;
     }
   }
-  out.Close();
-  return 0;
+  return out.Finish();
 }
 
 // Writes in whole into out (a temporary file beside the target until it is committed).
@@ -203,25 +259,74 @@ int CopyToSaveFile(QFile& in, QSaveFile& out) {
   return out.flush() ? 0 : LastError();
 }
 
+// Writes source whole under the staged name of target, on the disk before it returns.
+int StageCopy(const TFileCopy& copy) {
+  QFile in(SourcePath(copy.source));
+  if (!in.open(QIODevice::ReadOnly)) return 2;
+  TDiskFile out;
+  int error = out.Create(StagedName(copy.target));
+  while (!error && !in.atEnd()) {
+    const QByteArray block = in.read(1 << 20);
+    if (block.isEmpty() && in.error() != QFileDevice::NoError) error = 5;
+    if (!error) error = out.Write(block);
+  }
+  if (!error) return out.Finish();
+  out.Close();
+  return error;
+}
+
+bool Exists(const QString& path) { return !ExistingLocalPath(path).isEmpty(); }
+
 }  // namespace
 
 int CopyFileTo(const QString& source, const QString& target) {
-  return CopyFilesTo({{source, target}});
+  QFile in(SourcePath(source));
+  if (!in.open(QIODevice::ReadOnly)) return 2;
+  if (FloppyDriveOf(target)) return CopyToFloppy(in, target);
+  QSaveFile out(LocalPath(target));
+  if (int error = CopyToSaveFile(in, out)) return error;  // the temporary file goes
+  return out.commit() ? 0 : LastError();
 }
 
-int CopyFilesTo(const QList<TFileCopy>& copies) {
-  std::vector<std::unique_ptr<QSaveFile>> pending;
-  for (const TFileCopy& copy : copies) {
-    QFile in(copy.source);
-    if (!in.open(QIODevice::ReadOnly)) return 2;
-    if (FloppyDriveOf(copy.target)) {
-      if (int error = CopyToFloppy(in, copy.target)) return error;
-      continue;
-    }
-    pending.push_back(std::make_unique<QSaveFile>(LocalPath(copy.target)));
-    if (int error = CopyToSaveFile(in, *pending.back())) return error;  // the rest cancelled
+QString StagedName(const QString& target) {
+  qsizetype cut = qMax(target.lastIndexOf('/'), target.lastIndexOf('\\')) + 1;
+  if (cut == 0 && IsFloppyLetterPath(target)) cut = 2;
+  return target.left(cut) + '~' + target.mid(cut);
+}
+
+int CommitStaged(const QString& description, const QStringList& targets) {
+  QStringList order = targets;
+  if (!description.isEmpty()) order.prepend(description);
+  for (const QString& target : order) {
+    const QString staged = StagedName(target);
+    if (!Exists(staged)) continue;  // in place already
+    if (int error = RenameFile(staged, target)) return error;
   }
-  for (const auto& out : pending)
-    if (!out->commit()) return LastError();
   return 0;
+}
+
+void SettleStaged(const QString& description, const QStringList& targets, bool removeUnfinished) {
+  const QString stagedDescription = StagedName(description);
+  if (!Exists(stagedDescription)) {
+    CommitStaged(QString(), targets);
+    return;
+  }
+  if (!removeUnfinished) return;
+  for (const QString& target : targets) RemoveFile(StagedName(target));
+  RemoveFile(stagedDescription);
+}
+
+int ReplaceFiles(const QList<TFileCopy>& files, const TFileCopy& description) {
+  QStringList targets;
+  for (const TFileCopy& copy : files) targets << copy.target;
+  SettleStaged(description.target, targets, true);
+  int error = StageCopy(description);
+  for (const TFileCopy& copy : files)
+    if (!error) error = StageCopy(copy);
+  if (error) {
+    for (const QString& target : targets) RemoveFile(StagedName(target));
+    RemoveFile(StagedName(description.target));
+    return error;
+  }
+  return CommitStaged(description.target, targets);
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // The floppy drives A: and B:, each mapped in the program directory's ZARN.INI to a directory
@@ -68,6 +70,12 @@ QString ExistingLocalPath(const QString& path);
 // free space, elsewhere that of the file system of the nearest existing folder; -1 unknown.
 qint64 FreeSpace(const QString& path);
 
+// Every change the drive layer makes on a disk (a file created, written, renamed or removed) is
+// reported here before it is made, with what it is ("create", "write", "rename", "remove") and
+// the path; tests stand in for a disk that stops at a chosen one. Empty: nothing is reported.
+using TDiskChangeHook = std::function<void(const char* change, const QString& path)>;
+void SetDiskChangeHook(TDiskChangeHook hook);
+
 // A file written through the drive layer: on a floppy the writes obey its write protection and
 // capacity. Errors are the operating system's codes (0: none).
 class TDiskFile {
@@ -76,23 +84,45 @@ class TDiskFile {
   int Create(const QString& path);
   int Write(const QByteArray& bytes);
   int Write(const char* data, qint64 size);
+  // Closes the file once what was written is on the disk.
+  int Finish();
   void Close() { m_file.close(); }
   QString LocalName() const { return m_file.fileName(); }
 
  private:
   QFile m_file;
+  QString m_path;
   std::optional<FloppyDrive> m_drive;
 };
 
-// Copies source over target through the drive layer; on a floppy through TDiskFile, elsewhere
-// through a temporary file renamed at the end, so a failed copy leaves the old target. Returns
-// the error code (0: copied).
+// Renames from over to (replacing it at once) and removes path, through the drive layer; the
+// error code (0: done).
+int RenameFile(const QString& from, const QString& to);
+int RemoveFile(const QString& path);
+
+// Copies source (a name on a floppy found in its folder) over target through the drive layer;
+// on a floppy through TDiskFile, elsewhere through a temporary file renamed at the end, so a
+// failed copy leaves the old target. Returns the error code (0: copied).
 int CopyFileTo(const QString& source, const QString& target);
-// Several such copies, in order, that belong together (an archive and its description): every
-// target off a floppy is written in full beside itself before the first one is put in place, so
-// a failure (a full disk) leaves all of them as they were. The first error code (0: copied).
+
+// A set of files replaced together (an archive or the parts of a split set, and the description
+// that goes with them) keeps the earlier set whole until the new one is: each file is written
+// first under its staged name beside its target ("~" before the name), the description before
+// any other; the description is then renamed over its own, and the other files over theirs.
+// A staged file whose description is no longer staged thus belongs to a set already put in
+// place, whichever moment a kill stopped the renames at.
+QString StagedName(const QString& target);
+// Puts a written set in place: the staged description (when one is given) first, then the
+// staged files of targets. The first error code (0: done).
+int CommitStaged(const QString& description, const QStringList& targets);
+// What a killed replacement left: a set put in place in part is finished; with removeUnfinished
+// the staged files of one that was not are removed, its description's last.
+void SettleStaged(const QString& description, const QStringList& targets, bool removeUnfinished);
 struct TFileCopy {
   QString source;
   QString target;
 };
-int CopyFilesTo(const QList<TFileCopy>& copies);
+// Copies files and their description over the earlier ones as one set (above): a failure (a
+// full disk) removes what was staged and leaves the earlier set as it was. Leftovers of a killed
+// copy are settled first. The first error code (0: copied).
+int ReplaceFiles(const QList<TFileCopy>& files, const TFileCopy& description);

@@ -287,5 +287,8 @@ TEST_F(CompanyDatabases, DeleteDropsTheDatabaseAndTheRow) {
   EXPECT_EQ(
       Value("information_schema", "select count(*) from SCHEMATA where SCHEMA_NAME='ZARNDAT002'"),
       "0");
-  EXPECT_THROW(DeleteCompany(db0, 2), Exception);  // its database is gone: the row would stay
+  // A row whose database was dropped by hand goes as well.
+  Exec("ZARN", "insert into CEGEK values (2, 'B', '')");
+  EXPECT_NO_THROW(DeleteCompany(db0, 2));
+  EXPECT_EQ(Column("ZARN", "select SORSZAM from CEGEK"), QStringList{"1"});
 }

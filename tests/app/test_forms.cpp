@@ -347,6 +347,54 @@ TEST_F(Forms, CompanyListDeletes) {
   EXPECT_TRUE(m_db1.Connected());
 }
 
+// A company whose database was dropped by hand goes from the list with its row; one whose
+// database is there but may not be dropped stays, and so does its database.
+TEST_F(Forms, CompanyListDeletesACompanyWhoseDatabaseIsGone) {
+  FirstCompany();
+  m_db0.Connect();
+  CreateCompany(m_db0, "B", "", ProgramDir(), [](CompanyStep) {});
+  CreateCompany(m_db0, "C", "", ProgramDir(), [](CompanyStep) {});
+  Exec("information_schema", "drop database ZARNDAT002");
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    Exec("information_schema",
+         QString("create or replace user 'zarn_lista'@'%1' identified by 'pw'").arg(host));
+    for (const char* db : {"ZARN", "ZARNDAT001", "ZARNDAT002"})
+      Exec("information_schema", QString("grant all on `%1`.* to 'zarn_lista'@'%2'").arg(db, host));
+    Exec("information_schema",
+         QString("grant select on ZARNDAT003.* to 'zarn_lista'@'%1'").arg(host));
+  }
+  m_db0.Disconnect();
+  m_db0.SetUser("zarn_lista");
+  m_db0.Setpassword("pw");
+  m_db0.Connect();
+  {
+    TFormCegek form(m_db0, m_db1);
+    form.show();
+    form.DBGrid1->setFocus();
+    PressKey(form.DBGrid1, Qt::Key_Down);  // "B", whose database is gone
+    m_ui.Answer(true);
+    PressKey(form.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(m_ui.Calls().last().text(), QString::fromUtf8("Adatbázis törölve"));
+    EXPECT_EQ(Column("ZARN", "select SORSZAM from CEGEK order by 1"), (QStringList{"1", "3"}));
+    EXPECT_TRUE(m_db1.Connected());
+
+    form.Table1->Reopen();
+    form.DBGrid1->setFocus();
+    PressKey(form.DBGrid1, Qt::Key_End);  // "C": its database may not be dropped
+    m_ui.Answer(true);
+    PressKey(form.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(m_ui.Calls().last().lines,
+              (QStringList{QString::fromUtf8("Nem sikerült az adatbázist törölni"), "Hiba"}));
+    EXPECT_EQ(Column("ZARN", "select SORSZAM from CEGEK order by 1"), (QStringList{"1", "3"}));
+    EXPECT_EQ(
+        Value("information_schema", "select count(*) from SCHEMATA where SCHEMA_NAME='ZARNDAT003'"),
+        "1");
+  }
+  m_db0.Disconnect();
+  for (const char* host : {"localhost", "127.0.0.1"})
+    Exec("information_schema", QString("drop user 'zarn_lista'@'%1'").arg(host));
+}
+
 // The style's colours of Stilus.ini: the company list's panels and edit fields in the normal
 // colours, the connection settings in the window colours.
 TEST_F(Forms, StyleColoursPaintTheCompanyListAndTheSettings) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include "form_restore.h"
 #include "form_ujfloppy.h"
 #include "gui_test_util.h"
+#include "qt_ui_services.h"
 #include "scripted_ui.h"
 #include "test_database.h"
 #include "test_util.h"
@@ -395,6 +399,287 @@ TEST_F(BackupForms, AFloppySetRestoredFromATypedNameAsksForTheWrongDiskAgain) {
   ui.Answer(true);
   form.BtnOKClick();
   EXPECT_EQ(form.result(), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Checksums(), before);
+}
+
+// The program's own file dialog for the open question; every other question scripted.
+class DialogUi : public DiskUi {
+ public:
+  QString OpenFileName(const QString& caption, const QString& dir, const QString& filter,
+                       const QString& defaultExt) override {
+    ScriptedUi::OpenFileName(caption, dir, filter, defaultExt);  // recorded
+    return QtUiServices().OpenFileName(caption, dir, filter, defaultExt);
+  }
+};
+
+// Types each of names into the next file dialog's name line and presses Enter after each; the
+// dialog's folder after each goes to folders.
+void TypeIntoNextFileDialog(const QStringList& names, QStringList* folders = nullptr) {
+  OnNextModal([=](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(dialog) << w->metaObject()->className();
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(edit);
+    for (const QString& name : names) {
+      edit->setFocus();
+      edit->selectAll();
+      PressKey(edit, Qt::Key_Delete);
+      TypeText(edit, name);
+      PressKey(edit, Qt::Key_Return);
+      if (folders && dialog->isVisible()) *folders << dialog->directory().absolutePath();
+    }
+    if (dialog->isVisible()) dialog->reject();  // a name the dialog did not take
+  });
+}
+
+// A plain backup copied with its description onto the floppy by hand, chosen in the restore's
+// own file dialog as "a:\x.zip" typed (in another case too), by the path in the folder that
+// stands for A:, and by "a:" typed first, which opens that folder.
+TEST_F(BackupForms, APlainZipOnTheFloppyRestoresChosenInTheFileDialogEveryWay) {
+  const QString before = Checksums();
+  QDir().mkpath(Path("hdd"));
+  ASSERT_EQ(Backup(Path("hdd/x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  MapA();
+  ASSERT_TRUE(QFile::copy(Path("hdd/x.zip"), Path("floppy/KOVACS.ZIP")));
+  ASSERT_TRUE(QFile::copy(Path("hdd/x.txt"), Path("floppy/kovacs.txt")));
+  const QString mapped = QFileInfo(Path("floppy")).absoluteFilePath();
+  const struct {
+    const char* way;
+    QStringList typed;
+    QStringList folders;  // where the dialog stands after each name it did not close on
+  } cases[] = {
+      {"typed", {"a:\\kovacs.zip"}, {}},
+      {"typed in capitals", {"A:\\KOVACS.ZIP"}, {}},
+      {"the mapped folder's path", {mapped + "/KOVACS.ZIP"}, {}},
+      {"the floppy's folder opened first", {"a:", "kovacs.zip"}, {mapped}},
+  };
+  for (const auto& c : cases) {
+    t.Exec("UPDATE MINTA SET SZOVEG = 'más'");
+    t.Exec("DELETE FROM CEG");
+    ASSERT_NE(Checksums(), before);
+    DialogUi dialogUi;
+    QStringList folders;
+    TypeIntoNextFileDialog(c.typed, &folders);
+    TFormRestore form(t.Db(), "x.zip");
+    form.FormActivate();
+    EXPECT_EQ(folders, c.folders) << c.way;
+    ASSERT_TRUE(form.BtnOK->isEnabled())
+        << c.way << ": " << dialogUi.Texts().join('|').toStdString();
+    ASSERT_EQ(form.ListBox1->count(), 3) << c.way;
+    EXPECT_EQ(form.ListBox1->item(2)->text(), kDescription[2]) << c.way;
+    dialogUi.Answer(true);
+    form.BtnOKClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted) << c.way;
+    EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
+        << c.way << ": " << dialogUi.Texts().join('|').toStdString();
+    EXPECT_EQ(Checksums(), before) << c.way;
+  }
+}
+
+// The program's file dialog asked to start on the floppy ("a:\\", "A:") starts in its folder.
+TEST_F(BackupForms, AFileDialogStartingOnTheFloppyOpensItsFolder) {
+  MapA();
+  for (const QString& start : {"a:\\", "A:"}) {
+    QString shown;
+    OnNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(dialog);
+      shown = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    EXPECT_EQ(QtUiServices().OpenFileName("", start, "zip fájlok (*.zip)", "zip"), "");
+    EXPECT_EQ(shown, QFileInfo(Path("floppy")).absoluteFilePath()) << start.toStdString();
+  }
+}
+
+// The first part of a floppy set typed into the restore's own file dialog is taken, not
+// refused as a file the dialog's folder lacks.
+TEST_F(BackupForms, AFloppySetTypedIntoTheRestoresFileDialogRestores) {
+  const QString before = Checksums();
+  MapA();
+  ASSERT_EQ(Backup(Typed("a:\\kovacs.zip")), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  ASSERT_TRUE(QFileInfo::exists(Path("floppy/KOVACS.SPL")));
+  t.Exec("DELETE FROM MINTA");
+  DialogUi dialogUi;
+  TypeIntoNextFileDialog({"a:\\KOVACS.SPL"});
+  TFormRestore form(t.Db(), "x.zip");
+  form.FormActivate();
+  ASSERT_TRUE(form.BtnOK->isEnabled()) << dialogUi.Texts().join('|').toStdString();
+  dialogUi.Answer(true);
+  form.BtnOKClick();
+  EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
+      << dialogUi.Texts().join('|').toStdString();
+  EXPECT_EQ(Checksums(), before);
+}
+
+// Copies every file of folder from into folder to, which holds nothing else afterwards.
+void MirrorFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& f : QDir(to).entryList(QDir::Files | QDir::Hidden))
+    QFile::remove(to + "/" + f);
+  for (const QString& f : QDir(from).entryList(QDir::Files | QDir::Hidden))
+    QFile::copy(from + "/" + f, to + "/" + f);
+}
+
+// A backup killed at every change it makes on its target (a file created, written, renamed or
+// removed), over an earlier backup of the same name with room for both beside it: the target
+// then holds a backup that restores, the earlier or the new one, and its data are those its
+// description's date tells of. The backup runs in a child process that the disk kills
+// (SIGKILL) as the chosen change is about to be made.
+TEST_F(BackupForms, ABackupKilledAtAnyMomentLeavesABackupThatRestoresAsItsDescriptionSays) {
+  const QStringList oldDescription = kDescription;
+  QStringList newDescription = kDescription;
+  newDescription[2] = "2026.12.10 11:00:00";
+  const struct {
+    const char* kind;
+    int bulk;             // bytes that do not compress
+    QByteArray capacity;  // of A:
+    QString chosen;       // in the save dialog
+    QString restored;     // in the open dialog
+    QString folder;       // where the backups lie
+  } cases[] = {
+      {"one part on a floppy", 0, "", Typed("a:\\kovacs.zip"), Typed("a:\\KOVACS.SPL"), "floppy"},
+      {"two parts on one big floppy", 2200000, "A_CAPACITY=8000000\r\n", Typed("a:\\kovacs.zip"),
+       Typed("a:\\KOVACS.SPL"), "floppy"},
+      {"a hard disk", 0, "", Path("hdd/kovacs.zip"), Path("hdd/kovacs.zip"), "hdd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    t.Exec("DROP TABLE IF EXISTS NAGY");
+    if (c.bulk) AddBulk(c.bulk);
+    MapA(c.capacity);
+    MirrorFolder(Path("empty"), Path(c.folder));
+    ui.onBox = {};
+    ASSERT_EQ(Backup(c.chosen, nullptr,
+                     [&](TFormBackup& f) {
+                       f.ListBox1->clear();
+                       f.ListBox1->addItems(oldDescription);
+                     }),
+              QDialog::Accepted)
+        << ui.Texts().join('|').toStdString();
+    const QString earlier = Checksums();
+    MirrorFolder(Path(c.folder), Path("earlier"));
+    const auto change = [&] {
+      t.Exec("UPDATE MINTA SET SZOVEG = 'újabb' WHERE ID = 2");
+      t.Exec("UPDATE CEG SET CEGNEV = 'Újabb Kft'");
+    };
+    change();
+    const QString newer = Checksums();
+    const auto backupNew = [&](TUniSQLDatabase* db) {
+      return Backup(c.chosen, db, [&](TFormBackup& f) {
+        f.ListBox1->clear();
+        f.ListBox1->addItems(newDescription);
+      });
+    };
+
+    // The changes a whole backup makes on the target.
+    QStringList changes;
+    SetDiskChangeHook(
+        [&](const char* what, const QString& path) { changes << QString(what) + " " + path; });
+    ui.Clear();
+    ASSERT_EQ(backupNew(nullptr), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+    SetDiskChangeHook({});
+    ASSERT_GE(changes.size(), 5) << changes.join('\n').toStdString();
+
+    QStringList restored;
+    for (int at = 0; at <= changes.size(); ++at) {
+      const QString step = at < changes.size() ? changes[at] : "no kill";
+      SCOPED_TRACE(step.toStdString());
+      MirrorFolder(Path("earlier"), Path(c.folder));
+      change();
+      ASSERT_EQ(Checksums(), newer);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int n = 0;
+        SetDiskChangeHook([&](const char*, const QString&) {
+          if (n++ == at) raise(SIGKILL);
+        });
+        TUniSQLDatabase db;
+        ConfigureTestServer(db, t.Name());
+        db.Connect();
+        _exit(backupNew(&db) == QDialog::Accepted ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (at < changes.size())
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+      ui.Clear();
+      QStringList description;
+      EXPECT_EQ(Restore(c.restored, true, &description), QDialog::Accepted)
+          << ui.Texts().join('|').toStdString();
+      EXPECT_EQ(ui.Texts().value(ui.Texts().size() - 1), "Visszatöltés kész.")
+          << ui.Texts().join('|').toStdString();
+      if (description == oldDescription) {
+        EXPECT_EQ(Checksums(), earlier);
+        restored << "earlier";
+      } else {
+        EXPECT_EQ(description, newDescription);
+        EXPECT_EQ(Checksums(), newer);
+        restored << "new";
+      }
+    }
+    // Killed before its first change the earlier backup is there; not killed, the new one.
+    EXPECT_EQ(restored.value(0), "earlier");
+    EXPECT_EQ(restored.value(restored.size() - 1), "new");
+  }
+}
+
+// A new set over two disks cannot stand beside the earlier one on the first disk: the user is
+// told, with the earlier set still whole, before the earlier set is overwritten; "Mehet" goes
+// on, "&Kilépés" leaves the earlier set as it was.
+TEST_F(BackupForms, AnEarlierSetWithoutRoomBesideItIsOverwrittenOnlyAfterTheUserIsTold) {
+  MapA();
+  ASSERT_EQ(Backup(Typed("a:\\kovacs.zip")), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  const QByteArray earlierPart = ReadFileBytes(Path("floppy/KOVACS.SPL"));
+  const QByteArray earlierDescription = ReadFileBytes(Path("floppy/kovacs.txt"));
+  AddBulk(2200000);  // two parts
+  const QString before = Checksums();
+  const QString told = "Nincs elég hely a lemezen!\nA lemezen lévő korábbi mentés felülíródik.";
+
+  // Left in the dialog: the earlier set stays, nothing of the new one is left beside it.
+  ui.Clear();
+  OnNextModal([&](QWidget* w) { static_cast<TFormUjfloppy*>(w)->BtnKilepes->click(); });
+  EXPECT_EQ(Backup(Typed("a:\\kovacs.zip")), 2);
+  EXPECT_TRUE(ui.Texts().contains(told)) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"KOVACS.SPL", "kovacs.txt"}));
+  EXPECT_EQ(ReadFileBytes(Path("floppy/KOVACS.SPL")), earlierPart);
+
+  // "Mehet": the earlier set is whole while the dialog is shown, then replaced.
+  ui.Clear();
+  bool wholeWhenTold = false;
+  OnNextModal([&](QWidget* w) {
+    wholeWhenTold = ReadFileBytes(Path("floppy/KOVACS.SPL")) == earlierPart &&
+                    ReadFileBytes(Path("floppy/kovacs.txt")) == earlierDescription;
+    static_cast<TFormUjfloppy*>(w)->BtnMehet->click();
+  });
+  ui.onBox = [&](const QString& caption, const QString& text) {
+    if (caption == "Floppy csere" && text.contains("2.Lemezt")) ChangeDisk("disk1");
+  };
+  ASSERT_EQ(Backup(Typed("a:\\kovacs.zip")), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  EXPECT_TRUE(wholeWhenTold);
+  const QStringList texts = ui.Texts();
+  EXPECT_LT(texts.indexOf(told), texts.indexOf(" Kérem a 2.Lemezt!\n(Összesen 2 db)"))
+      << texts.join('|').toStdString();
+  EXPECT_EQ(QDir(Path("disk1")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"KOVACS.SPL", "kovacs.txt"}));
+  EXPECT_EQ(QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden), QStringList{"KOVACS.001"});
+
+  t.Exec("DELETE FROM NAGY");
+  ChangeDisk("disk2", "disk1");
+  ui.onBox = [&](const QString& caption, const QString& text) {
+    if (caption == "Floppy csere" && text.contains("2.Lemezt")) ChangeDisk("disk1", "disk2");
+  };
+  ui.Clear();
+  EXPECT_EQ(Restore(Typed("a:\\KOVACS.SPL"), true), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
   EXPECT_EQ(Checksums(), before);
 }
 

@@ -198,3 +198,66 @@ TEST_F(FileSplitterTest, ASetIsToldByItsHeaderAndItsPartsFoundInAnyCase) {
 }
 
 }  // namespace
+
+// A set written beside an earlier one with its description: the earlier set and description stay
+// as they were, with nothing of the new set beside them, when a part cannot be written, when
+// the disk question stops the split, and when the disk is taken out although it had room for
+// the next part; a whole split puts the new set and its description in place.
+TEST_F(FileSplitterTest, AStagedSetLeavesTheEarlierOneWholeUntilItIsWhole) {
+  const auto earlier = [&] {
+    for (const QString& f : QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden))
+      QFile::remove(Path("floppy/" + f));
+    WriteFileBytes(Path("floppy/X.SPL"), "earlier part");
+    WriteFileBytes(Path("floppy/x.txt"), "earlier description");
+  };
+  const auto files = [&] {
+    return QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  };
+  WriteFileBytes(Path("X"), Bytes(200));
+  const struct {
+    const char* kind;
+    QByteArray settings;
+    int stopAt;    // the disk question that stops the split (0: none)
+    bool takeOut;  // the disk is taken out at the second question
+  } cases[] = {
+      {"a part that does not fit", "A_CAPACITY=190\r\n", 0, false},
+      {"stopped at the second disk", "", 2, false},
+      {"the disk taken out", "", 0, true},
+  };
+  for (const auto& c : cases) {
+    MapA(c.settings);
+    earlier();
+    TFileSplitter s;
+    s.SetSize(150);
+    s.SetFileName(Path("X"));
+    s.SetSplitFileName("a:\\X.SPL");
+    s.SetDescriptionFile("a:\\x.txt");
+    s.OnNeedDisk = [&](QObject*, uint16_t disk, uint16_t, bool& cont) {
+      if (disk == 1) WriteFileBytes(Path("floppy/~x.txt"), "new description");
+      if (disk == 2 && c.takeOut) QDir(Path("floppy")).rename("~X.SPL", "../out.SPL");
+      cont = disk != c.stopAt;
+    };
+    s.OnError = [](QObject*, uint16_t, uint16_t, uint16_t) { return 2; };
+    s.Split();
+    EXPECT_EQ(ReadFileBytes(Path("floppy/X.SPL")), "earlier part") << c.kind;
+    EXPECT_EQ(ReadFileBytes(Path("floppy/x.txt")), "earlier description") << c.kind;
+    if (!c.takeOut) EXPECT_EQ(files(), (QStringList{"X.SPL", "x.txt"})) << c.kind;
+  }
+
+  MapA();
+  earlier();
+  TFileSplitter s;
+  s.SetSize(150);
+  s.SetFileName(Path("X"));
+  s.SetSplitFileName("a:\\X.SPL");
+  s.SetDescriptionFile("a:\\x.txt");
+  s.OnNeedDisk = [&](QObject*, uint16_t disk, uint16_t, bool&) {
+    if (disk == 1) WriteFileBytes(Path("floppy/~x.txt"), "new description");
+    // Until the last part is written, the earlier set is what the disk holds.
+    EXPECT_EQ(ReadFileBytes(Path("floppy/X.SPL")), "earlier part") << disk;
+  };
+  ASSERT_TRUE(s.Split());
+  EXPECT_EQ(files(), (QStringList{"X.001", "X.SPL", "x.txt"}));
+  EXPECT_EQ(ReadFileBytes(Path("floppy/x.txt")), "new description");
+  EXPECT_EQ(ReadFileBytes(Path("floppy/X.SPL")).mid(32), Bytes(118));
+}

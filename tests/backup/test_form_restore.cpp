@@ -280,6 +280,37 @@ TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {
             QStringList());
 }
 
+// The program's account with rights on the company's database alone, or also on its staging
+// databases but without the right to make accounts: the restore says which rights it needs
+// and changes nothing.
+TEST_F(RestoreTest, AnAccountWithoutTheRightsToMakeTheStagingIsToldSo) {
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  Run(live, "update KARTFEJ set MEGNEV = 'más'");
+  const QStringList before = Snapshot();
+  for (const char* rights : {"`ZARNDAT001`", "`ZARNDAT001%`"}) {
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+      Run(admin, QString("create or replace user 'zarn_ceg'@'%1' identified by 'pw'").arg(host));
+      Run(admin, QString("grant all on %1.* to 'zarn_ceg'@'%2'").arg(rights, host));
+    }
+    TUniSQLDatabase limited;
+    ConfigureTestServer(limited, "ZARNDAT001");
+    limited.SetUser("zarn_ceg");
+    limited.Setpassword("pw");
+    ASSERT_NO_THROW(limited.Connect());
+    ui.Clear();
+    EXPECT_NE(RunRestoreForm(ui, limited, Path("x.zip"), true), QDialog::Accepted) << rights;
+    EXPECT_TRUE(ui.Texts().contains(
+        "A visszatöltéshez az adatbázis-felhasználónak adatbázis- és felhasználó-létrehozási jog "
+        "kell.\nAz adatbázis nem változott."))
+        << rights << ": " << ui.Texts().join('|').toStdString();
+    EXPECT_EQ(Snapshot(), before) << rights;
+    EXPECT_TRUE(limited.Connected()) << rights;
+    limited.Disconnect();
+    for (const char* host : {"localhost", "127.0.0.1"})
+      Run(admin, QString("drop user 'zarn_ceg'@'%1'").arg(host));
+  }
+}
+
 TEST_F(RestoreTest, ADumpThatWouldNotFitIsRefusedBeforeAnythingIsUnpacked) {
   // The program directory on a file system of 64 MiB; where none can be mounted, the work
   // directory is a disk of 64 MiB of the drive layer, whose free space the restore reads.
