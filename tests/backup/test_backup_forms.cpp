@@ -279,8 +279,8 @@ TEST_F(BackupForms, ACancelledSaveDialogClosesTheFormAndTouchesNothing) {
 }
 
 // Both forms ask for the archive as they open, their file dialog given the proposed name; then
-// F9 is no key of theirs (nothing starts) and Esc leaves with nothing done, as their help pages
-// say: Enter and Esc named there, F9 not.
+// F9 starts the work as "Start" does (the restore first asks, and a No changes nothing), as their
+// help pages say.
 TEST_F(BackupForms, TheFormsAskTheNameOnOpeningAndTakeTheKeysTheirPagesName) {
   ASSERT_EQ(Backup(Path("ment.zip")), QDialog::Accepted);
   const QString before = Checksums();
@@ -301,19 +301,21 @@ TEST_F(BackupForms, TheFormsAskTheNameOnOpeningAndTakeTheKeysTheirPagesName) {
                 restore ? ScriptedUi::Kind::OpenFile : ScriptedUi::Kind::SaveFile);
       EXPECT_EQ(ui.Calls()[0].lines.mid(0, 2), (QStringList{"", proposed}));
       PressKey(w, Qt::Key_F9);
-      QTest::qWait(50);
-      EXPECT_TRUE(w->isVisible());
-      EXPECT_EQ(ui.Calls().size(), 1) << ui.Texts().join('|').toStdString();
-      PressKey(w, Qt::Key_Escape);
+      for (int i = 0; i < 500 && ui.Calls().size() < 2; ++i) QTest::qWait(10);
+      ASSERT_GE(ui.Calls().size(), 2);
+      EXPECT_TRUE(ui.Texts().join('|').contains(
+          restore ? QString::fromUtf8("Biztosan visszatölti") : QString::fromUtf8("Mentés elkészült.")))
+          << ui.Texts().join('|').toStdString();
+      if (w->isVisible()) PressKey(w, Qt::Key_Escape);
       if (w->isVisible()) static_cast<QDialog*>(w)->reject();
     });
-    EXPECT_EQ(form->exec(), QDialog::Rejected);
+    form->exec();
     EXPECT_EQ(Checksums(), before);
-    EXPECT_FALSE(QFileInfo::exists(Path("uj.zip")));
+    EXPECT_EQ(QFileInfo::exists(Path("uj.zip")), true);
     const QString page = QString::fromUtf8(
         ReadFileBytes(SourceDir() + (restore ? "/help/5020.html" : "/help/5010.html")));
-    EXPECT_FALSE(page.contains("F9"));
-    EXPECT_TRUE(page.contains("Enter: Start, Esc: Mégsem"));
+    EXPECT_TRUE(page.contains("F9: Start;"));
+    EXPECT_TRUE(page.contains(QString::fromUtf8("Esc: Mégsem")));
     EXPECT_TRUE(page.contains(QString::fromUtf8("Az ablak megnyitásakor")));
   }
 }
@@ -405,10 +407,10 @@ TEST_F(BackupForms, AFloppySetRestoredFromATypedNameAsksForTheWrongDiskAgain) {
 // The program's own file dialog for the open question; every other question scripted.
 class DialogUi : public DiskUi {
  public:
-  QString OpenFileName(const QString& caption, const QString& dir, const QString& filter,
-                       const QString& defaultExt) override {
-    ScriptedUi::OpenFileName(caption, dir, filter, defaultExt);  // recorded
-    return QtUiServices().OpenFileName(caption, dir, filter, defaultExt);
+  QString OpenFileName(const QString& caption, const QString& dir, const QString& fileName,
+                       const QString& filter, const QString& defaultExt) override {
+    ScriptedUi::OpenFileName(caption, dir, fileName, filter, defaultExt);  // recorded
+    return QtUiServices().OpenFileName(caption, dir, fileName, filter, defaultExt);
   }
 };
 
@@ -487,7 +489,7 @@ TEST_F(BackupForms, AFileDialogStartingOnTheFloppyOpensItsFolder) {
       shown = dialog->directory().absolutePath();
       dialog->reject();
     });
-    EXPECT_EQ(QtUiServices().OpenFileName("", start, "zip fájlok (*.zip)", "zip"), "");
+    EXPECT_EQ(QtUiServices().OpenFileName("", start, "", "zip fájlok (*.zip)", "zip"), "");
     EXPECT_EQ(shown, QFileInfo(Path("floppy")).absoluteFilePath()) << start.toStdString();
   }
 }

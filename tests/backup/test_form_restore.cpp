@@ -276,7 +276,8 @@ TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {
   EXPECT_EQ(after.mid(0, 3), before.mid(0, 3));  // the databases
   EXPECT_EQ(after.filter("ZARN.").join(' ') + after.filter("ZARNDAT002.").join(' '),
             before.filter("ZARN.").join(' ') + before.filter("ZARNDAT002.").join(' '));
-  EXPECT_EQ(Column("select User from mysql.user where User like 'zarn\\_toltes\\_%'"),
+  // Other test programs restore their own databases meanwhile: only this one's account counts.
+  EXPECT_EQ(Column("select User from mysql.user where User = '" + ReloadAccount("ZARNDAT001") + "'"),
             QStringList());
 }
 
