@@ -150,9 +150,8 @@ void TextFile::Close() {
     }
   }
   if (ok && !m_tempName.isEmpty()) {
-    ok = ::fsync(m_outFd) == 0 &&
-         ::rename(QFile::encodeName(m_tempName).constData(),
-                  QFile::encodeName(m_fileName).constData()) == 0;
+    ok = ::fsync(m_outFd) == 0 && ::rename(QFile::encodeName(m_tempName).constData(),
+                                           QFile::encodeName(m_fileName).constData()) == 0;
     if (ok) m_tempName.clear();
   }
   discardTemp();

@@ -68,8 +68,8 @@ void ScriptedUi::ShowMessage2(const QString& line1, const QString& line2) {
 
 bool ScriptedUi::AskYesNo(const QString& line1, const QString& line2, const QString& line3,
                           const QString& caption) {
-  m_calls.append({Kind::AskYesNo, caption, {line1, line2, line3}, MsgType::Confirmation,
-                  mbYes | mbNo, mbNo});
+  m_calls.append(
+      {Kind::AskYesNo, caption, {line1, line2, line3}, MsgType::Confirmation, mbYes | mbNo, mbNo});
   ScriptAnswer a;
   if (!next(a)) return false;
   return a.yes;

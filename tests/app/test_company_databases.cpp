@@ -159,9 +159,11 @@ TEST_F(CompanyDatabases, NextNumberAndItsDatabaseName) {
   const struct {
     QList<int> numbers;
     const char* next;
-  } cases[] = {
-      {{}, "ZARNDAT001"},      {{1, 2, 3}, "ZARNDAT004"}, {{1, 2, 4}, "ZARNDAT003"},
-      {{2, 9}, "ZARNDAT001"},  {{1, 2, 3, 4, 5, 6, 7, 8, 9}, "ZARNDAT010"}};
+  } cases[] = {{{}, "ZARNDAT001"},
+               {{1, 2, 3}, "ZARNDAT004"},
+               {{1, 2, 4}, "ZARNDAT003"},
+               {{2, 9}, "ZARNDAT001"},
+               {{1, 2, 3, 4, 5, 6, 7, 8, 9}, "ZARNDAT010"}};
   for (const auto& c : cases) {
     DropSystemDatabases();
     QList<std::tuple<int, QString, QString>> rows;

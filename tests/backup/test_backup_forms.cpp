@@ -303,8 +303,8 @@ TEST_F(BackupForms, TheFormsAskTheNameOnOpeningAndTakeTheKeysTheirPagesName) {
       PressKey(w, Qt::Key_F9);
       for (int i = 0; i < 500 && ui.Calls().size() < 2; ++i) QTest::qWait(10);
       ASSERT_GE(ui.Calls().size(), 2);
-      EXPECT_TRUE(ui.Texts().join('|').contains(
-          restore ? QString::fromUtf8("Biztosan visszatölti") : QString::fromUtf8("Mentés elkészült.")))
+      EXPECT_TRUE(ui.Texts().join('|').contains(restore ? QString::fromUtf8("Biztosan visszatölti")
+                                                        : QString::fromUtf8("Mentés elkészült.")))
           << ui.Texts().join('|').toStdString();
       if (w->isVisible()) PressKey(w, Qt::Key_Escape);
       if (w->isVisible()) static_cast<QDialog*>(w)->reject();

@@ -277,8 +277,9 @@ TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {
   EXPECT_EQ(after.filter("ZARN.").join(' ') + after.filter("ZARNDAT002.").join(' '),
             before.filter("ZARN.").join(' ') + before.filter("ZARNDAT002.").join(' '));
   // Other test programs restore their own databases meanwhile: only this one's account counts.
-  EXPECT_EQ(Column("select User from mysql.user where User = '" + ReloadAccount("ZARNDAT001") + "'"),
-            QStringList());
+  EXPECT_EQ(
+      Column("select User from mysql.user where User = '" + ReloadAccount("ZARNDAT001") + "'"),
+      QStringList());
 }
 
 // The program's account with rights on the company's database alone, or also on its staging
