@@ -90,9 +90,8 @@ class AssetFormsTyped : public ::testing::Test {
     TypeText(edit, text);
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  // An asset bought on 2023.02.01 for 500 000; act works in the item form of a value increase
-  // started from its list.
-  void OnValueIncreaseItem(const std::function<void(TFormkarttet*)>& act) {
+  // An asset bought on 2023.02.01 for 500 000, its balances worked out.
+  void AssetBoughtIn2023() {
     db.Exec(
         "INSERT INTO KARTFEJ (LELTSZAM, MEGNEV, BESZKELT) VALUES ('00001', 'Eszterga', "
         "'2023-02-01')");
@@ -100,6 +99,10 @@ class AssetFormsTyped : public ::testing::Test {
         "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, MENNYISEG, SZOVEG) VALUES "
         "('00001', '2023-02-01', '0', 500000, 1, 'beszerzés')");
     RecalcAllBalances(db.Db());
+  }
+  // The asset above; act works in the item form of a value increase started from its list.
+  void OnValueIncreaseItem(const std::function<void(TFormkarttet*)>& act) {
+    AssetBoughtIn2023();
     RunList(QString::fromUtf8("&Érték növelés"), [&](TFormDBBrowser* list) {
       OnNextModal([&](QWidget* w) {
         auto* item = dynamic_cast<TFormkarttet*>(w);
@@ -249,13 +252,7 @@ TEST_F(AssetFormsTyped, ItemPostWhoseCommitLosesItsConnectionIsToldTheTruth) {
       {TcpProxy::Fault::LoseRequest, true, "HIBA!", notStored, true},
       {TcpProxy::Fault::LoseReply, false, "FIGYELEM", ECommitUnknown::Text(), false},
   };
-  db.Exec(
-      "INSERT INTO KARTFEJ (LELTSZAM, MEGNEV, BESZKELT) VALUES ('00001', 'Eszterga', "
-      "'2023-02-01')");
-  db.Exec(
-      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, MENNYISEG, SZOVEG) VALUES "
-      "('00001', '2023-02-01', '0', 500000, 1, 'beszerzés')");
-  RecalcAllBalances(db.Db());
+  AssetBoughtIn2023();
   const QStringList before = Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
