@@ -200,8 +200,21 @@ QStringList FirstColumn(TUniSQLDatabase& db, const QString& sql) {
   return values;
 }
 
-// The reload's account: on the host the server sees this machine as (each name of the loopback
-// for a local server), with rights on the staging database only.
+// The hosts the reload's account is made on: the one the server sees this machine as, or each
+// name of the loopback for a local server.
+QStringList AccountHosts(TUniSQLDatabase& admin) {
+  TUniSQLQuery q;
+  q.SetDatabase(&admin);
+  q.SetSQL(QStringLiteral("select user()"));
+  q.Open();
+  const QString seen = q.Fields(0)->Text();
+  const QString host = seen.mid(seen.lastIndexOf('@') + 1);
+  const QStringList loopback{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("::1")};
+  return loopback.contains(host) ? loopback : QStringList{host};
+}
+
+// The reload's account: on AccountHosts, with rights on the staging database only.
 class TReloadAccount {
  public:
   TReloadAccount(TUniSQLDatabase& admin, const QString& target)
@@ -220,16 +233,7 @@ class TReloadAccount {
     for (int i = 0; i < 2; ++i)
       m_password += QString::number(QRandomGenerator::system()->generate64(), 16);
     try {
-      TUniSQLQuery q;
-      q.SetDatabase(&m_admin);
-      q.SetSQL(QStringLiteral("select user()"));
-      q.Open();
-      const QString seen = q.Fields(0)->Text();
-      const QString host = seen.mid(seen.lastIndexOf('@') + 1);
-      const QStringList loopback{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
-                                 QStringLiteral("::1")};
-      const QStringList hosts = loopback.contains(host) ? loopback : QStringList{host};
-      for (const QString& h : hosts) {
+      for (const QString& h : AccountHosts(m_admin)) {
         m_hosts << h;
         RunForAccount(m_admin,
                       QStringLiteral("create user ':USERNAME'@':HOSTNAME' identified by ':SECRET'"),
@@ -387,6 +391,9 @@ void RemoveReloadLeftovers(TUniSQLDatabase& db,
     QStringList accounts =
         FirstColumn(db, QStringLiteral("select distinct User from mysql.user where User like "
                                        "'zarn\\_toltes\\_%'"));
+    // Where the account list cannot be read (no right on mysql.user), an account is looked for
+    // on the hosts a reload from here makes it on.
+    const QStringList hosts = AccountHosts(db);
     for (const QString& name : databases) {
       if (!isCompanyDatabase(name)) continue;
       const QString account = ReloadAccount(name);
@@ -396,11 +403,11 @@ void RemoveReloadLeftovers(TUniSQLDatabase& db,
       if (!left || !LockFree(db, account)) continue;
       DropQuietly(db, StagingDatabase(name));
       DropQuietly(db, RetiredDatabase(name));
-      DropAccount(db, account, {});
+      DropAccount(db, account, hosts);
     }
     // Accounts of databases no longer there.
     for (const QString& account : accounts)
-      if (LockFree(db, account)) DropAccount(db, account, {});
+      if (LockFree(db, account)) DropAccount(db, account, hosts);
   } catch (const Exception&) {
     // Left for the next start; nothing of the work depends on it.
   }

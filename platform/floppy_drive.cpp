@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -305,10 +306,30 @@ int CommitStaged(const QString& description, const QStringList& targets) {
   return 0;
 }
 
+namespace {
+
+// When the file path names was last written; invalid when there is none.
+QDateTime Written(const QString& path) {
+  const QString local = ExistingLocalPath(path);
+  return local.isEmpty() ? QDateTime() : QFileInfo(local).lastModified();
+}
+
+}  // namespace
+
 void SettleStaged(const QString& description, const QStringList& targets, bool removeUnfinished) {
   const QString stagedDescription = StagedName(description);
   if (!Exists(stagedDescription)) {
-    CommitStaged(QString(), targets);
+    // A set put in place in part has its description in place, written before any of its
+    // files; each file still staged is newer than it, and what stands under its name (if
+    // anything) is older. A "~" file beside a whole set is someone's own and is left alone.
+    const QDateTime put = Written(description);
+    if (!put.isValid()) return;
+    for (const QString& target : targets) {
+      const QDateTime staged = Written(StagedName(target));
+      const QDateTime current = Written(target);
+      if (!staged.isValid() || staged < put || (current.isValid() && current >= put)) continue;
+      RenameFile(StagedName(target), target);
+    }
     return;
   }
   if (!removeUnfinished) return;

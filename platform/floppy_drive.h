@@ -115,8 +115,9 @@ QString StagedName(const QString& target);
 // Puts a written set in place: the staged description (when one is given) first, then the
 // staged files of targets. The first error code (0: done).
 int CommitStaged(const QString& description, const QStringList& targets);
-// What a killed replacement left: a set put in place in part is finished; with removeUnfinished
-// the staged files of one that was not are removed, its description's last.
+// What a killed replacement left: a set put in place in part is finished (a staged file newer
+// than the description in place, over a file older than it or none); with removeUnfinished the
+// staged files of one that was not are removed, its description's last.
 void SettleStaged(const QString& description, const QStringList& targets, bool removeUnfinished);
 struct TFileCopy {
   QString source;

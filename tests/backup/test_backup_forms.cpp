@@ -631,6 +631,38 @@ TEST_F(BackupForms, ABackupKilledAtAnyMomentLeavesABackupThatRestoresAsItsDescri
   }
 }
 
+// A file of the user's own whose name is the backup's with "~" before it (a spare copy of an
+// earlier backup) beside a whole backup is not taken for a leftover of a killed one: the restore
+// reads the backup chosen, and both files stay as they are.
+TEST_F(BackupForms, AUsersOwnTildeFileBesideAWholeBackupIsLeftAlone) {
+  QDir().mkpath(Path("hdd"));
+  ASSERT_EQ(Backup(Path("hdd/kovacs.zip")), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  ASSERT_TRUE(QFile::copy(Path("hdd/kovacs.zip"), Path("spare.zip")));
+  t.Exec("UPDATE MINTA SET SZOVEG = 'újabb' WHERE ID = 2");
+  const QString newer = Checksums();
+  QStringList newDescription = kDescription;
+  newDescription[2] = "2026.12.10 11:00:00";
+  ASSERT_EQ(Backup(Path("hdd/kovacs.zip"), nullptr,
+                   [&](TFormBackup& f) {
+                     f.ListBox1->clear();
+                     f.ListBox1->addItems(newDescription);
+                   }),
+            QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  const QByteArray backup = ReadFileBytes(Path("hdd/kovacs.zip"));
+  ASSERT_TRUE(QFile::copy(Path("spare.zip"), Path("hdd/~kovacs.zip")));
+  t.Exec("DELETE FROM MINTA");
+  ui.Clear();
+  QStringList description;
+  EXPECT_EQ(Restore(Path("hdd/kovacs.zip"), true, &description), QDialog::Accepted)
+      << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(description, newDescription);
+  EXPECT_EQ(Checksums(), newer);
+  EXPECT_EQ(ReadFileBytes(Path("hdd/kovacs.zip")), backup);
+  EXPECT_EQ(ReadFileBytes(Path("hdd/~kovacs.zip")), ReadFileBytes(Path("spare.zip")));
+}
+
 // A new set over two disks cannot stand beside the earlier one on the first disk: the user is
 // told, with the earlier set still whole, before the earlier set is overwritten; "Mehet" goes
 // on, "&Kilépés" leaves the earlier set as it was.

@@ -438,7 +438,9 @@ TEST(KilledWork, DISABLED_RunsTheWorkItIsKilledIn) {
 
 // The program killed while its dump tool or its reload tool works, then started again: the tool
 // ended with it, no file anywhere in the temporary folder or the program's folders holds a
-// password, and after the start no staging database and no account of the reload is left.
+// password, and after the start no staging database and no account of the reload is left, also
+// when the program's account has only the rights the README names (it cannot read the server's
+// account list).
 TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindTheNextStart) {
   const QByteArray good = Dump();
   WriteFileBytes(Path("reload.sql"), good);
@@ -453,8 +455,23 @@ TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindT
                                 : QByteArray();
     return !stat.isEmpty() && !stat.contains(") Z ");
   };
-  for (const QString work : {"dump", "reload"}) {
-    SCOPED_TRACE(work.toStdString());
+  const QStringList hosts{"localhost", "127.0.0.1"};
+  for (const QString& host : hosts) {
+    Run(admin, "create or replace user 'zarn_gep'@'" + host + "' identified by 'pw'");
+    Run(admin, "grant all on `ZARN%`.* to 'zarn_gep'@'" + host + "' with grant option");
+    Run(admin, "grant reload, process, create user on *.* to 'zarn_gep'@'" + host + "'");
+  }
+  TUniSQLDatabase readme;
+  ConfigureTestServer(readme, "ZARNDAT001");
+  readme.SetUser("zarn_gep");
+  readme.Setpassword("pw");
+  ASSERT_NO_THROW(readme.Connect());
+  const struct {
+    QString work;
+    TUniSQLDatabase* next;  // the next start's connection
+  } cases[] = {{"dump", &admin}, {"reload", &admin}, {"reload", &readme}};
+  for (const auto& [work, next] : cases) {
+    SCOPED_TRACE(work.toStdString() + (next == &readme ? " (the README's rights)" : ""));
     QFile::remove(prog + "tool.pid");
     // The tool reads its settings, says it runs, and works on until it is ended.
     WriteScript(prog, work == "dump" ? "mariadb-dump" : "mariadb",
@@ -492,9 +509,11 @@ TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindT
                                       "')") != QStringList{"1"};
          ++i)
       QThread::msleep(100);
-    RemoveReloadLeftovers(admin, [](const QString& name) { return name == "ZARNDAT001"; });
+    RemoveReloadLeftovers(*next, [](const QString& name) { return name == "ZARNDAT001"; });
     EXPECT_EQ(Snapshot(), before);
   }
+  readme.Disconnect();
+  for (const QString& host : hosts) Run(admin, "drop user 'zarn_gep'@'" + host + "'");
 }
 
 }  // namespace
