@@ -176,15 +176,39 @@ void DropAccount(TUniSQLDatabase& admin, const QString& user, QStringList hosts)
   }
 }
 
-// Whether no connection holds the named lock (a reload holds its account's name while it runs).
-bool LockFree(TUniSQLDatabase& db, const QString& name) {
-  TUniSQLQuery q;
-  q.SetDatabase(&db);
-  q.SetSQL(QStringLiteral("select is_free_lock(':NAME')"));
-  q.SetParamEscaped(QStringLiteral("NAME"), name);
-  q.Open();
-  return q.Fields(0)->Text() == QLatin1String("1");
-}
+// A reload's named lock, taken without waiting and released at the end of the scope: a reload
+// holds it while it runs, and the removal of leftovers holds it while it drops them, so neither
+// can take away what the other is working with.
+class TReloadLock {
+ public:
+  TReloadLock(TUniSQLDatabase& db, const QString& name) : m_db(db), m_name(name) {
+    m_held = Ask(QStringLiteral("select get_lock(':NAME', 0)"));
+  }
+  ~TReloadLock() {
+    if (m_held) Ask(QStringLiteral("select release_lock(':NAME')"));
+  }
+  TReloadLock(const TReloadLock&) = delete;
+  TReloadLock& operator=(const TReloadLock&) = delete;
+  bool Held() const { return m_held; }
+
+ private:
+  bool Ask(const QString& sql) {
+    try {
+      TUniSQLQuery q;
+      q.SetDatabase(&m_db);
+      q.SetSQL(sql);
+      q.SetParamEscaped(QStringLiteral("NAME"), m_name);
+      q.Open();
+      return q.Fields(0)->Text() == QLatin1String("1");
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+  TUniSQLDatabase& m_db;
+  QString m_name;
+  bool m_held = false;
+};
 
 // The first column of every row of sql; an empty list when it fails.
 QStringList FirstColumn(TUniSQLDatabase& db, const QString& sql) {
@@ -287,16 +311,8 @@ TReloadResult ReloadDump(const TUniSQLDatabase& connection, const QString& dumpF
   }
   // One reload of a database at a time; the lock also tells a later start that this reload's
   // staging databases and account are in use, not left over.
-  try {
-    TUniSQLQuery q;
-    q.SetDatabase(&admin);
-    q.SetSQL(QStringLiteral("select get_lock(':NAME', 0)"));
-    q.SetParamEscaped(QStringLiteral("NAME"), ReloadAccount(target));
-    q.Open();
-    if (q.Fields(0)->Text() != QLatin1String("1")) return TReloadResult::Unchanged;
-  } catch (const Exception&) {
-    return TReloadResult::Unchanged;
-  }
+  const TReloadLock lock(admin, ReloadAccount(target));
+  if (!lock.Held()) return TReloadResult::Unchanged;
   TReloadAccount account(admin, target);
   account.Drop();
   try {
@@ -400,14 +416,18 @@ void RemoveReloadLeftovers(TUniSQLDatabase& db,
       const bool left = databases.contains(StagingDatabase(name)) ||
                         databases.contains(RetiredDatabase(name)) || accounts.contains(account);
       accounts.removeAll(account);
-      if (!left || !LockFree(db, account)) continue;
+      if (!left) continue;
+      const TReloadLock lock(db, account);
+      if (!lock.Held()) continue;
       DropQuietly(db, StagingDatabase(name));
       DropQuietly(db, RetiredDatabase(name));
       DropAccount(db, account, hosts);
     }
     // Accounts of databases no longer there.
-    for (const QString& account : accounts)
-      if (LockFree(db, account)) DropAccount(db, account, hosts);
+    for (const QString& account : accounts) {
+      const TReloadLock lock(db, account);
+      if (lock.Held()) DropAccount(db, account, hosts);
+    }
   } catch (const Exception&) {
     // Left for the next start; nothing of the work depends on it.
   }
