@@ -160,9 +160,11 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db) {
       QStringLiteral("select SCHEMA_NAME from information_schema.SCHEMATA where "
                      "SCHEMA_NAME like 'ZARNDAT%'"));
   existing.Open();
+  // A server that folds names (lower_case_table_names, the default on Windows) lists
+  // ZARNDAT002 as "zarndat002", and CREATE DATABASE ZARNDAT002 would meet it.
   QSet<QString> taken;
   for (existing.First(); !existing.Eof(); existing.Next())
-    taken.insert(existing.Fields(0)->AsString());
+    taken.insert(existing.Fields(0)->AsString().toUpper());
   qint64 next = 1;
   while (taken.contains(CompanyDatabaseName(next)) || listed.contains(QString::number(next)))
     ++next;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -30,6 +31,8 @@ class RefusedClick : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         m_pressed = true;
+        // A box the refusal showed took the release meanwhile: no release of this press comes.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) Done();
         return true;
       case QEvent::MouseMove:
         return m_pressed;

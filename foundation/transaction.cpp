@@ -100,6 +100,17 @@ void TTableLock::Release() {
 TLockedWork::TLockedWork(TUniSQLDatabase& database, const QString& tables) : m_database(database) {
   Run(m_database, QStringLiteral("SET autocommit = 0"));
   m_open = true;
+  // Between the COMMIT and the UNLOCK the session holds the locks outside any transaction, where
+  // the server's idle limit for transactions does not reach: a workstation gone silent there
+  // would keep them for the server's whole wait. Within the work that wait is the same limit.
+  // A server without the transactions' limit (MySQL) keeps its own wait.
+  try {
+    Run(m_database, QStringLiteral("SET SESSION wait_timeout = IF(@@idle_transaction_timeout > 0, "
+                                   "LEAST(@@wait_timeout, @@idle_transaction_timeout), "
+                                   "@@wait_timeout)"));
+  } catch (const Exception&) {
+    // A lost connection fails the LOCK TABLES below.
+  }
   try {
     Run(m_database, QStringLiteral("LOCK TABLES ") + tables);
   } catch (const Exception&) {
@@ -130,7 +141,8 @@ void TLockedWork::End(const QString& how) {
   // Each step runs even when one before it failed, so no lock and no autocommit-off is left.
   bool released = true;
   for (const QString& sql :
-       {QStringLiteral("UNLOCK TABLES"), QStringLiteral("SET autocommit = 1")}) {
+       {QStringLiteral("UNLOCK TABLES"),
+        QStringLiteral("SET autocommit = 1, wait_timeout = @@GLOBAL.wait_timeout")}) {
     try {
       Run(m_database, sql);
     } catch (const Exception&) {

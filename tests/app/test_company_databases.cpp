@@ -217,6 +217,18 @@ TEST_F(CompanyDatabases, ExistingDatabasesOfTheNextNumbersArePassedAndLeftAlone)
   EXPECT_EQ(TablesOf("ZARNDAT005"), QStringList{});
 }
 
+// A server that folds database names to lower case lists an orphan as "zarndat002": it is
+// passed as well (here made in that case by hand on a server that keeps the case).
+TEST_F(CompanyDatabases, AnOrphanListedInLowerCaseIsPassedToo) {
+  CompanyList({{1, "A", ""}});
+  Exec("information_schema", "create database zarndat002");
+  TUniSQLDatabase db0;
+  Configure(db0, "ZARN");
+  db0.Connect();
+  EXPECT_EQ(NextCompanyNumber(db0), 3);
+  Exec("information_schema", "drop database zarndat002");
+}
+
 TEST_F(CompanyDatabases, CompanyFailingHalfWayLeavesNothingBehind) {
   CompanyList({{1, "A", ""}});
   QTemporaryDir dir;  // scripts without the index script

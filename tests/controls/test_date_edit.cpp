@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "date_button.h"
 #include "date_edit.h"
 #include "date_edit_host.h"
+#include "exit_edit.h"
 
 namespace {
 
@@ -193,6 +196,47 @@ TEST(DateEdit, ReadOnlyEditOpensNoCalendar) {
   QTest::keyClick(h.edit, Qt::Key_Down);
   EXPECT_EQ(FormNaptTop, nullptr);
   EXPECT_EQ(h.edit->Value(), QDate(2024, 3, 10));
+}
+
+// An edit whose refusal shows a box, as a data-aware edit does when its field refuses the text:
+// the user lets the mouse button go while the box is up, so the release of the click that
+// tried to leave never reaches the button. Here the release is sent while the leave is asked.
+
+class BoxRefusingEdit : public TExitEdit {
+ public:
+  explicit BoxRefusingEdit(QWidget* owner) : TExitEdit(owner) {}
+  bool refuse = true;
+  QWidget* button = nullptr;
+
+ protected:
+  Leave Leaving() override {
+    if (!refuse) return Leave::Pass;
+    QTest::mouseRelease(button, Qt::LeftButton);
+    return Leave::Refuse;
+  }
+};
+
+TEST(ExitEdit, AClickRefusedBehindABoxDoesNotEatTheNextClick) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edit = new BoxRefusingEdit(&window);
+  auto* button = new QPushButton(QStringLiteral("OK"), &window);
+  edit->button = button;
+  layout->addWidget(edit);
+  layout->addWidget(button);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  edit->setFocus(Qt::TabFocusReason);
+  QSignalSpy clicked(button, &QPushButton::clicked);
+  QTest::mousePress(button, Qt::LeftButton);
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(clicked.count(), 0);
+  // The text mended, the next click on the button is a click.
+  edit->refuse = false;
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_TRUE(button->hasFocus());
 }
 
 }  // namespace

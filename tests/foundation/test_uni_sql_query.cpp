@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "exceptions.h"
 #include "tcp_proxy.h"
@@ -326,4 +328,56 @@ TEST(Transaction, ALostConnectionAtTheEndOfTheWorkIsToldAsWhatItIs) {
     EXPECT_EQ(t.Value("select count(*) from T where A = 2"), "1");
     EXPECT_FALSE(db.TablesLocked());
   }
+}
+
+// A workstation gone silent right after its COMMIT went through, before its UNLOCK TABLES
+// reached the server: the session is then in no transaction but still holds the table locks.
+// The server ends it at the held-work limit (4 s here, for this connection) as it ends one idle
+// inside the work, and another connection gets the locks; the work itself was stored.
+TEST(Transaction, LocksHeldPastTheCommitByASilentWorkstationGoAtTheLimit) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int) engine=InnoDB");
+  const auto other = t.Connect();
+  {
+    // A work that ends as it should leaves the connection's own wait as it was.
+    TLockedWork work(*other, "T WRITE");
+    work.Commit();
+    TUniSQLQuery q;
+    q.SetDatabase(other.get());
+    q.SetSQL("select @@wait_timeout = @@GLOBAL.wait_timeout");
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->Text(), "1");
+  }
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  TUniSQLDatabase db;
+  ConfigureTestServer(db, t.Name());
+  proxy.Point(db);
+  TUniSQLDatabase::SetHeldWorkLimit(4);
+  TUniSQLDatabase::SetTimeouts(10, 20);  // the workstation waits for its UNLOCK that long
+  db.Connect();
+  TUniSQLDatabase::SetHeldWorkLimit(0);
+  TUniSQLDatabase::SetTimeouts(0, 0);
+  proxy.FailAt("UNLOCK", TcpProxy::Fault::Freeze);
+  bool stored = false;
+  std::thread workstation([&] {
+    try {
+      TLockedWork work(db, "T WRITE");
+      RunStatements(db, "insert into T values (1)");
+      work.Commit();
+      stored = true;
+    } catch (const Exception&) {
+    }
+  });
+  ASSERT_TRUE(proxy.WaitFired(20000));
+  RunStatements(*other, "set session lock_wait_timeout = 15");
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_NO_THROW(RunStatements(*other, "lock tables T write; unlock tables"));
+  EXPECT_LT(clock.elapsed(), 14000);
+  proxy.CutAll();
+  workstation.join();
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(t.Value("select count(*) from T"), "1");
 }
