@@ -50,7 +50,10 @@ QWidget* owner() { return QApplication::activeWindow(); }
 class TFileDialog : public QFileDialog {
  public:
   TFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
-      : QFileDialog(parent, caption, FloppyFolder(dir), filter) {}
+      : QFileDialog(parent, caption, FloppyFolder(dir), filter) {
+    // The desktop's own dialog would never pass a typed drive letter through accept().
+    setOption(QFileDialog::DontUseNativeDialog);
+  }
 
   QString Chosen() const { return m_typed.isEmpty() ? selectedFiles().value(0) : m_typed; }
 
