@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "balance_recalc.h"
+#include "card_item_order.h"
 #include "exceptions.h"
 #include "transaction.h"
 #include "uni_sql_database.h"
@@ -152,7 +153,7 @@ void WriteAcquisitionItem(TUniSQLTable& master, TUniSQLTable& cards, const Asset
   cards.Close();
   cards.SetDatabase(&db);
   cards.SetTablename(QStringLiteral("KARTTET"));
-  cards.SetIndexFields(QStringLiteral("DATUM,TIPUS"));
+  cards.SetIndexFields(CardItemOrder());
   cards.SetFilter(QStringLiteral("LELTSZAM = '%1' and TIPUS = '0'").arg(db.EscapeString(number)));
   cards.SetFiltered(true);
   cards.Open();
@@ -329,15 +330,17 @@ CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
 }
 
 PreviousBalances ReadPreviousBalances(TUniSQLDatabase& db, const QString& number, const QDate& date,
-                                      QChar type, bool inserting) {
-  auto q =
-      Query(db, QStringLiteral("select * from KARTTET where LELTSZAM = ':PLELTSZAM' and "
-                               "((DATUM < :PDATUM) or (DATUM = :PDATUM and TIPUS < ':PTIPUS')) "
-                               "order by DATUM,TIPUS"));
+                                      QChar type, int sorszam, bool inserting) {
+  auto q = Query(db, QStringLiteral("select * from KARTTET where LELTSZAM = ':PLELTSZAM' and "
+                                    "((DATUM < :PDATUM) or (DATUM = :PDATUM and TIPUS < ':PTIPUS') "
+                                    "or (DATUM = :PDATUM and TIPUS = ':PTIPUS' and SORSZAM < "
+                                    ":PSORSZAM)) order by ") +
+                         CardItemOrder());
   q->SetParamEscaped(QStringLiteral("PLELTSZAM"), number);
   q->SetParam(QStringLiteral("PDATUM"),
               inserting ? QStringLiteral("'2200-12-31'") : DateToSQL(date));
   q->SetParamEscaped(QStringLiteral("PTIPUS"), inserting ? QStringLiteral("~") : QString(type));
+  q->SetParam(QStringLiteral("PSORSZAM"), QString::number(sorszam));
   q->Open();
   PreviousBalances prev;
   for (q->First(); !q->Eof(); q->Next()) {

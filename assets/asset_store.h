@@ -89,9 +89,10 @@ CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
                                const std::function<void()>& change,
                                const std::function<void(const QString&)>& recalc = {});
 
-// inserting: every item of the card precedes (a new item goes last).
+// The balances after the items that come before the item of date, type and sorszam in card
+// order (CardItemOrder). inserting: every item of the card precedes (a new item goes last).
 PreviousBalances ReadPreviousBalances(TUniSQLDatabase& db, const QString& number, const QDate& date,
-                                      QChar type, bool inserting);
+                                      QChar type, int sorszam, bool inserting);
 
 // Earliest and latest DATUM of the card's items of other types than type; false without any.
 bool ItemDateRange(TUniSQLDatabase& db, const QString& number, QChar type, QDate* min, QDate* max);

@@ -11,6 +11,7 @@
 
 #include "batch_insert.h"
 #include "card_balances.h"
+#include "card_item_order.h"
 #include "exceptions.h"
 #include "format_settings.h"
 #include "transaction.h"
@@ -62,7 +63,7 @@ void RecalcBalances(TUniSQLTable& master, TUniSQLTable& cards) {
 
   cards.Close();
   cards.SetTablename(QStringLiteral("KARTTET"));
-  cards.SetIndexFields(QStringLiteral("DATUM,TIPUS"));
+  cards.SetIndexFields(CardItemOrder());
   cards.SetFilter(QStringLiteral("LELTSZAM = '%1'")
                       .arg(master.Database()->EscapeString(
                           master.FieldByName(QStringLiteral("LELTSZAM"))->AsString())));
@@ -206,23 +207,33 @@ struct CardRow {
   const char* datum = nullptr;  // as stored, NULL first
   std::string_view tipus;       // the collation's weight of TIPUS, so "a" and "A" tie
   bool tipusNull = false;
+  const char* sorszam = nullptr;  // as stored
   BalanceItem balance;
 };
 
-// The per-card order: DATUM, TIPUS as the server sorts them (NULL first); rows that tie keep
-// the order in which the server returned them.
-bool Before(const CardRow& a, const CardRow& b) {
-  if (a.master != b.master) return a.master < b.master;
+// LELTSZAM, DATUM, TIPUS as the server sorts them (NULL first): below, equal to or above 0.
+int CompareKey(const CardRow& a, const CardRow& b) {
+  if (a.master != b.master) return a.master < b.master ? -1 : 1;
   if (!a.datum || !b.datum) {
-    if (a.datum || b.datum) return !a.datum;
+    if (a.datum || b.datum) return a.datum ? 1 : -1;
   } else if (const int c = std::strcmp(a.datum, b.datum)) {
-    return c < 0;
+    return c;
   }
-  if (a.tipusNull != b.tipusNull) return a.tipusNull;
-  return a.tipus < b.tipus;
+  if (a.tipusNull != b.tipusNull) return a.tipusNull ? -1 : 1;
+  return a.tipus.compare(b.tipus);
 }
 
-bool SameKey(const CardRow& a, const CardRow& b) { return !Before(a, b) && !Before(b, a); }
+// The card order of CardItemOrder: the key, then the stored SORSZAM (NULL first), so items of
+// one date and type keep the order the last recalculation gave them. Rows that tie on that
+// too keep the order in which the server returned them, and get distinct numbers now.
+bool Before(const CardRow& a, const CardRow& b) {
+  if (const int c = CompareKey(a, b)) return c < 0;
+  if (!a.sorszam || !b.sorszam) return !a.sorszam && b.sorszam;
+  return std::atoll(a.sorszam) < std::atoll(b.sorszam);
+}
+
+// Rows that no key of the table tells apart.
+bool SameKey(const CardRow& a, const CardRow& b) { return CompareKey(a, b) == 0; }
 
 }  // namespace
 
@@ -280,6 +291,7 @@ void RecalcAllBalances(TUniSQLDatabase& database, const RecalcProgress& progress
     r.datum = row[cDatum];
     r.tipusNull = row[1] == nullptr;
     if (row[1]) r.tipus = std::string_view(row[1], lengths[1]);
+    r.sorszam = row[cSorszam];
     r.balance.DATUM = StoredDate(row[cDatum]);
     const char* type = row[cTipus];
     r.balance.TIPUS = !type || !*type                    ? QChar(' ')

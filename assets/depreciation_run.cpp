@@ -6,6 +6,7 @@
 
 #include "batch_insert.h"
 #include "card_balances.h"
+#include "card_item_order.h"
 #include "exceptions.h"
 #include "transaction.h"
 #include "uni_sql_query.h"
@@ -122,10 +123,11 @@ DepreciationRun::Result DepreciationRun::Attempt(const QDate& runDate, const QSt
     q.SetDatabase(&m_database);
     // Items and rates are grouped under the asset as the server compares the inventory
     // number, as the per-asset queries find them ("00001 " belongs to "00001").
+    // Each card in the order that computed its balances.
     q.SetSQL(QStringLiteral("select F.LELTSZAM, T.DATUM, T.TIPUS, T.NETTO, T.NETTOSZ, T.BRUTTO "
                             "from KARTTET T join KARTFEJ F on T.LELTSZAM = F.LELTSZAM "
-                            "where T.DATUM <= %1%2 order by F.LELTSZAM, T.DATUM, T.TIPUS")
-                 .arg(date, tableItems));
+                            "where T.DATUM <= %1%2 order by F.LELTSZAM, %3")
+                 .arg(date, tableItems, CardItemOrder(QStringLiteral("T"))));
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
       const QString type = q.Fields(2)->AsString();
@@ -189,7 +191,7 @@ DepreciationRun::Result DepreciationRun::Attempt(const QDate& runDate, const QSt
       }
       result.lines += run.size();
       if (!run.isEmpty()) {
-        // The balances follow from the card's item before the write-off (DATUM, TIPUS order).
+        // The balances follow from the card's item before the write-off in card order.
         double netto = 0, nettosz = 0;
         for (const CardItem& item : card->items) {
           if (item.DATUM > runDate || (item.DATUM == runDate && item.TIPUS > '4')) break;

@@ -11,6 +11,7 @@
 #include "asset_rules.h"
 #include "asset_store.h"
 #include "balance_recalc.h"
+#include "card_item_order.h"
 #include "currency_edit.h"
 #include "data_source.h"
 #include "date_edit.h"
@@ -72,7 +73,7 @@ TFormFej::TFormFej(TUniSQLDatabase& database, QWidget* parent)
   TableKulcsok->SetIndexFields(QStringLiteral("EV"));
   TableKarttet = new TUniSQLTable(this);
   TableKarttet->SetTablename(QStringLiteral("KARTTET"));
-  TableKarttet->SetIndexFields(QStringLiteral("DATUM,TIPUS"));
+  TableKarttet->SetIndexFields(CardItemOrder());
   Table1->SetDatabase(&m_database);
   TableKulcsok->SetDatabase(&m_database);
   TableKarttet->SetDatabase(&m_database);

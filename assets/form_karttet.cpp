@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "asset_store.h"
+#include "card_item_order.h"
 #include "data_source.h"
 #include "db_browser.h"
 #include "db_date_edit.h"
@@ -37,7 +38,7 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
   setWindowTitle(QStringLiteral("Tétel adatok"));
   TableTETEL = new TUniSQLTable(this);
   TableTETEL->SetTablename(QStringLiteral("KARTTET"));
-  TableTETEL->SetIndexFields(QStringLiteral("DATUM, TIPUS"));
+  TableTETEL->SetIndexFields(CardItemOrder());
   TableTETEL->SetDatabase(&m_database);
   TableTETEL->AfterOpen = [this](TDataSet*) {
     const struct {
@@ -262,7 +263,8 @@ void TFormkarttet::FormActivate() {
   const QString type = TableTETEL->FieldByName("TIPUS")->AsString();
   ItemType = type.isEmpty() ? QLatin1Char(' ') : type.at(0);
   m_previous = ReadPreviousBalances(
-      m_database, AssetNumber, TableTETEL->FieldByName("DATUM")->AsDate(), ItemType, inserting);
+      m_database, AssetNumber, TableTETEL->FieldByName("DATUM")->AsDate(), ItemType,
+      int(TableTETEL->FieldByName("SORSZAM")->AsInteger()), inserting);
   m_activated = m_previous.activated;
   Recompute();
   RefreshQuantity();

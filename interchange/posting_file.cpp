@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "card_item_order.h"
 #include "codepage.h"
 #include "format_settings.h"
 #include "memory_ini_file.h"
@@ -173,7 +174,7 @@ void WritePostingFile(TUniSQLDatabase& db, const PostingRequest& r,
                        "F.KOLTSHELY"),
         {QStringLiteral("and T.TIPUS = '4'"), QStringLiteral("and abs(T.ECSNSZ - T.ECSCSSZ) > 0"),
          QStringLiteral("and F.FKSZSZAMECS <> 'N'"), QStringLiteral("and F.FKSZECSKLTG <> 'N'"),
-         QStringLiteral("order by F.LELTSZAM")});
+         QStringLiteral("order by F.LELTSZAM, ") + CardItemOrder(QStringLiteral("T"))});
     const int rows = QFelad.RecordCount();
     advance(0, rows);
     voucherHeader(out, r, r.Bizszam, DateToStr(r.Datum), r.KHo,

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "app_globals.h"
+#include "card_item_order.h"
 #include "data_set.h"
 #include "exceptions.h"
 #include "format_settings.h"
@@ -121,7 +122,7 @@ void WriteVexorCommandFile(TUniSQLDatabase& db, const TDataSet& asset, const Vex
   sqlKarttet.SetDatabase(&db);
   sqlKarttet.SetSQL(QStringList{QStringLiteral("select * from KARTTET"),
                                 QStringLiteral("where LELTSZAM = ':PLELTSZAM'"),
-                                QStringLiteral("order by DATUM, TIPUS")});
+                                QStringLiteral("order by ") + CardItemOrder()});
   sqlKarttet.SetParamEscaped(QStringLiteral("PLELTSZAM"),
                              asset.FieldByName(QStringLiteral("LELTSZAM"))->AsString());
   sqlKarttet.Open();

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "card_item_order.h"
 #include "data_source.h"
 #include "data_source_rows.h"
 #include "format_settings.h"
@@ -41,12 +42,12 @@ QStringList CardQuery(bool costLocation) {
   if (costLocation)
     sql << "           KARTFEJ.beszkelt <= ':PBESZKELTEIG'"
         << ":PSZURO"
-        << "order by KARTFEJ.koltshely, KARTFEJ.leltszam, KARTTET.datum, KARTTET.tipus";
+        << "order by KARTFEJ.koltshely, KARTFEJ.leltszam, " + CardItemOrder("KARTTET");
   else
     sql << "           KARTFEJ.beszkelt <= ':PBESZKELTEIG' and"
         << "           KARTTET.datum >= ':PLISTKELTETOL' and"
         << "           KARTTET.datum <= ':PLISTKELTEIG' :PELO"
-        << "order by KARTFEJ.leltszam, KARTTET.datum, KARTTET.tipus";
+        << "order by KARTFEJ.leltszam, " + CardItemOrder("KARTTET");
   return sql;
 }
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <optional>
 
+#include "card_item_order.h"
 #include "data_source.h"
 #include "data_source_rows.h"
 #include "exceptions.h"
@@ -18,14 +19,15 @@ using namespace listing;
 
 namespace {
 
-// The last item of each asset of a number range, by date and type as the items are ordered,
-// with the asset's summed quantity: the list reads them in one query instead of reopening the
-// item and quantity queries for every asset.
+// The last item of each asset of a number range in card order, with the asset's summed
+// quantity: the list reads them in one query instead of reopening the item and quantity queries
+// for every asset.
 const QStringList kLastItems{
     "SELECT LELTSZAM, DATUM, TIPUS, BRUTTO, ECSSZ, NETTOSZ, MENNYISEG FROM",
     "  (SELECT LELTSZAM, DATUM, TIPUS, BRUTTO, ECSSZ, NETTOSZ,",
     "          SUM(MENNYISEG) OVER (PARTITION BY LELTSZAM) MENNYISEG,",
-    "          ROW_NUMBER() OVER (PARTITION BY LELTSZAM ORDER BY DATUM DESC, TIPUS DESC) SORREND",
+    "          ROW_NUMBER() OVER (PARTITION BY LELTSZAM ORDER BY " + CardItemOrder({}, true) +
+        ") SORREND",
     "   FROM KARTTET",
     "   WHERE LELTSZAM >= ':PLELTSZAMTOL' AND LELTSZAM <= ':PLELTSZAMIG') U",
     "WHERE SORREND = 1"};

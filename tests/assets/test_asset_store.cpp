@@ -172,10 +172,10 @@ TEST_F(AssetStore, DependentsAndPreviousBalances) {
       "('O\\'1', '2004-01-10', '0', 100, 0, 0, 2), ('O\\'1', '2004-02-01', '2', 100, 0, 0, 0), "
       "('O\\'1', '2004-12-31', '4', 100, 10, 20, 0), ('X', '2004-01-01', '0', 5, 0, 0, 1)");
   db.Exec("INSERT INTO KULCSOK (LELTSZAM, EV) VALUES ('O\\'1', 2004), ('X', 2004)");
-  PreviousBalances p = ReadPreviousBalances(db.Db(), odd, {}, '6', true);
+  PreviousBalances p = ReadPreviousBalances(db.Db(), odd, {}, '6', 0, true);
   EXPECT_TRUE(p.activated);
   EXPECT_EQ(p.ECSSZ, 20);
-  p = ReadPreviousBalances(db.Db(), odd, QDate(2004, 2, 1), '2', false);
+  p = ReadPreviousBalances(db.Db(), odd, QDate(2004, 2, 1), '2', 0, false);
   EXPECT_FALSE(p.activated);
   EXPECT_EQ(p.BRUTTO, 100);
   EXPECT_EQ(QuantitySum(db.Db(), odd), 2);
@@ -186,6 +186,30 @@ TEST_F(AssetStore, DependentsAndPreviousBalances) {
   DeleteAssetDependents(db.Db(), odd);
   EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KARTTET"), "1");
   EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KULCSOK"), "1");
+}
+
+// Two increases of one date, entered against their card order: the balances before an item
+// are those of the item before it in card order, and a new item follows the last one.
+TEST_F(AssetStore, PreviousBalancesFollowTheCardOrderOfItemsOfOneDate) {
+  db.Exec(
+      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTO, SORSZAM) VALUES "
+      "('1', '2004-01-10', '0', 100, 0), ('1', '2004-02-01', '2', 100, 1)");
+  db.Exec(
+      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTO, SORSZAM) VALUES "
+      "('1', '2004-06-01', '3', 150, 3)");
+  db.Exec(
+      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTO, SORSZAM) VALUES "
+      "('1', '2004-06-01', '3', 120, 2)");
+  const struct {
+    int sorszam;
+    bool inserting;
+    double brutto;
+  } cases[] = {{0, true, 150}, {3, false, 120}, {2, false, 100}};
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        ReadPreviousBalances(db.Db(), "1", QDate(2004, 6, 1), '3', c.sorszam, c.inserting).BRUTTO,
+        c.brutto)
+        << c.sorszam;
 }
 
 TEST_F(AssetStore, ACardChangeIsStoredWithTheCardsBalancesOrNotAtAll) {

@@ -2,6 +2,8 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <random>
 
 #include "balance_recalc.h"
@@ -16,8 +18,9 @@ namespace {
 QStringList Columns(TestDatabase& db, const QString& table) {
   TUniSQLQuery q;
   q.SetDatabase(&db.Db());
-  q.SetSQL(QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ':T' ORDER BY ORDINAL_POSITION"));
+  q.SetSQL(
+      QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+                     "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ':T' ORDER BY ORDINAL_POSITION"));
   q.SetParam(QStringLiteral("T"), table);
   q.Open();
   QStringList names;
@@ -84,10 +87,12 @@ class Balances : public ::testing::Test {
                 .arg(acc));
   }
   QString Card(const QString& leltszam) {
-    return db.Value(QStringLiteral(
-        "SELECT CAST(GROUP_CONCAT(CONCAT_WS('/', TIPUS, BRUTTO, ECS, ECSSZ, NETTO, NETTOSZ, "
-        "SORSZAM) ORDER BY SORSZAM SEPARATOR ' ') AS CHAR(500)) FROM KARTTET WHERE LELTSZAM = '%1'")
-                        .arg(leltszam));
+    return db.Value(
+        QStringLiteral(
+            "SELECT CAST(GROUP_CONCAT(CONCAT_WS('/', TIPUS, BRUTTO, ECS, ECSSZ, NETTO, NETTOSZ, "
+            "SORSZAM) ORDER BY SORSZAM SEPARATOR ' ') AS CHAR(500)) FROM KARTTET WHERE LELTSZAM = "
+            "'%1'")
+            .arg(leltszam));
   }
   QString Dates(const QString& leltszam) {
     return db.Value(QStringLiteral("SELECT CONCAT_WS(' ', BESZKELT, AKTKELT, ELADAS, SLEJTEZ) "
@@ -122,9 +127,8 @@ TEST_F(Balances, CardsOfEveryKindAreRecalculated) {
   Asset("00005", "2002-02-02");
 
   std::vector<std::pair<int, int>> progress;
-  RecalcAllBalances(db.Db(), [&](int position, int maximum) {
-    progress.emplace_back(position, maximum);
-  });
+  RecalcAllBalances(db.Db(),
+                    [&](int position, int maximum) { progress.emplace_back(position, maximum); });
 
   EXPECT_EQ(Card("00001"), "0/100/0/0/0/0/0 2/100/0/0/100/100/1 4/100/10/20/90/80/2");
   EXPECT_EQ(Dates("00001"), "2004-01-10 2004-02-01 1900-01-01 1900-01-01");
@@ -171,8 +175,9 @@ TEST_F(Balances, FailureLeavesEveryCardAsItWas) {
   Asset("00002");
   Item("00002", "2004-01-10", "0", 100);
   // The second card cannot be written: its first item may not get SORSZAM 0.
-  db.Exec(QStringLiteral("ALTER TABLE KARTTET ADD CONSTRAINT NEM_IRHATO "
-                         "CHECK (LELTSZAM <> '00002' OR SORSZAM <> 0)"));
+  db.Exec(
+      QStringLiteral("ALTER TABLE KARTTET ADD CONSTRAINT NEM_IRHATO "
+                     "CHECK (LELTSZAM <> '00002' OR SORSZAM <> 0)"));
   try {
     RecalcAllBalances(db.Db());
     FAIL() << "no error";
@@ -187,7 +192,10 @@ TEST_F(Balances, FailureLeavesEveryCardAsItWas) {
 // A register of every kind of card, the same for the same seed: all item types, several types
 // on one date, twin write-offs (alike to the last column, and differing), NULL amounts and
 // remarks as older tables hold them, items keyed with a trailing blank or a lower-case type,
-// items of no asset, an asset without items, and stale balances everywhere.
+// items of no asset, an asset without items, and stale balances and numbers everywhere. Items
+// that differ never share a stored number within their card: items tying on that too are
+// taken in the server's order, which two ways of reading need not share (see
+// ItemsOfOneDateAndTypeKeepTheirStoredOrder).
 void SeedRegister(TestDatabase& db, unsigned seed) {
   db.CreateCompanyTables();
   for (const char* column : {"BRUTTONOV", "BRUTTOCSOK", "BRUTTO", "ECSCSOKK", "ECSNOV", "ECS",
@@ -212,6 +220,10 @@ void SeedRegister(TestDatabase& db, unsigned seed) {
     if (a == 7) continue;  // an asset without items
     const int count = 1 + pick(12);
     QStringList card;
+    std::vector<int> numbers(3 * count);
+    std::iota(numbers.begin(), numbers.end(), 0);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    auto number = [&, n = size_t(0)]() mutable { return numbers[n++]; };
     for (int i = 0; i < count; ++i) {
       const QString date = QStringLiteral("20%1-%2-%3")
                                .arg(3 + pick(4), 2, 10, QChar('0'))
@@ -228,17 +240,19 @@ void SeedRegister(TestDatabase& db, unsigned seed) {
                   .arg(amount(), amount(), amount(), amount(), amount(), amount(), amount(),
                        amount(), amount())
                   .arg(amount(), amount())
-                  .arg(pick(4) ? QString::number(pick(20)) : QStringLiteral("0"));
+                  .arg(number());
       if (pick(6) == 0) card << card.last();  // twins alike to the last column
       if (pick(6) == 0)                       // twin write-offs that differ
         card << QStringLiteral(
                     "('%1', '%2', '4', '', 'ÉCS LEIRÁS', 0, 0, 0, 0, %3, 0, 0, 0, %4, "
-                    "0, 0, 0, 0)")
+                    "0, 0, 0, %5)")
                     .arg(key, date, amount(), amount())
+                    .arg(number())
              << QStringLiteral(
                     "('%1', '%2', '4', '', 'ÉCS LEIRÁS', 0, 0, 0, 0, %3, 0, 0, 0, %4, "
-                    "0, 0, 0, 0)")
-                    .arg(key, date, amount(), amount());
+                    "0, 0, 0, %5)")
+                    .arg(key, date, amount(), amount())
+                    .arg(number());
     }
     std::shuffle(card.begin(), card.end(), random);
     items << card;
@@ -291,7 +305,7 @@ void RecalcEachCard(TestDatabase& db) {
 void ExpectSameRows(const QStringList& expected, const QStringList& actual, const char* table) {
   ASSERT_EQ(expected.size(), actual.size()) << table;
   for (qsizetype i = 0; i < expected.size(); ++i)
-    ASSERT_EQ(expected[i], actual[i]) << table << " row " << i;
+    ASSERT_EQ(expected[i].toStdString(), actual[i].toStdString()) << table << " row " << i;
 }
 
 TEST(BalanceRecalc, EveryCardEndsAsTheSingleCardRecalculationLeavesIt) {
@@ -334,6 +348,65 @@ TEST(BalanceRecalc, EveryCardEndsAsTheSingleCardRecalculationLeavesIt) {
     RecalcAllBalances(fast.Db());
     EXPECT_EQ(fast.Value(QStringLiteral("SELECT COUNT(DISTINCT LELTSZAM) FROM NAPLO")), "1");
     EXPECT_EQ(fast.Value(QStringLiteral("SELECT MIN(LELTSZAM) FROM NAPLO")), "00003");
+  }
+}
+
+// Items of one date and type keep the order of their stored numbers through either
+// recalculation, whatever order they were entered in; items sharing a number (as the upgrade
+// and the run leave them) get distinct numbers from the first recalculation, and from then on
+// either recalculation leaves the card as it is.
+TEST_F(Balances, ItemsOfOneDateAndTypeKeepTheirStoredOrder) {
+  const char* const ordered = "2:100000:1100000 3:150000:1250000 4:250000:1500000";
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> entered;  // (gross+, stored number) in order of entry
+    const char* increases;                     // number:gross+:gross after, in card order
+  } cases[] = {
+      {"numbers against the order of entry", {{250000, 7}, {100000, 3}, {150000, 5}}, ordered},
+      {"the same numbers entered otherwise", {{150000, 5}, {250000, 7}, {100000, 3}}, ordered},
+      {"one number for all", {{250000, 0}, {100000, 0}, {150000, 0}}, nullptr},
+  };
+  const std::pair<const char*, std::function<void()>> recalcs[] = {
+      {"every card at once", [&] { RecalcAllBalances(db.Db()); }},
+      {"card by card", [&] { RecalcEachCard(db); }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [how, recalc] : recalcs) {
+      SCOPED_TRACE(std::string(c.what) + ", first " + how);
+      db.Exec("DELETE FROM KARTFEJ; DELETE FROM KARTTET");
+      Asset("00001");
+      db.Exec(
+          "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, SORSZAM) VALUES "
+          "('00001', '2024-03-01', '0', 1000000, 0), ('00001', '2024-03-01', '2', 0, 1)");
+      for (const auto& [gross, number] : c.entered)
+        db.Exec(QStringLiteral("INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, SORSZAM) "
+                               "VALUES ('00001', '2024-06-01', '3', %1, %2)")
+                    .arg(gross)
+                    .arg(number));
+      recalc();
+      if (c.increases) {
+        EXPECT_EQ(db.Value("SELECT CAST(GROUP_CONCAT(CONCAT_WS(':', SORSZAM, BRUTTONOV, BRUTTO) "
+                           "ORDER BY SORSZAM SEPARATOR ' ') AS CHAR(200)) FROM KARTTET WHERE "
+                           "TIPUS = '3'")
+                      .toStdString(),
+                  c.increases);
+      } else {
+        EXPECT_EQ(db.Value("SELECT CAST(GROUP_CONCAT(SORSZAM ORDER BY SORSZAM) AS CHAR(200)) "
+                           "FROM KARTTET WHERE TIPUS = '3'")
+                      .toStdString(),
+                  "2,3,4");
+        // Each increase builds on the item numbered before it.
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KARTTET A JOIN KARTTET B ON B.SORSZAM = "
+                           "A.SORSZAM - 1 WHERE A.TIPUS = '3' AND A.BRUTTO = B.BRUTTO + "
+                           "A.BRUTTONOV"),
+                  "3");
+      }
+      const QStringList rows = TableRows(db, QStringLiteral("KARTTET"));
+      for (const auto& [again, recalcAgain] : recalcs) {
+        recalcAgain();
+        EXPECT_EQ(TableRows(db, QStringLiteral("KARTTET")), rows) << "then " << again;
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <numeric>
 
 #include "balance_recalc.h"
 #include "depreciation_run.h"
@@ -246,6 +247,64 @@ TEST_F(Run, NoPeriodIsWrittenOffTwiceAndEveryCardIsReadAsTheServerCompares) {
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   }
+}
+
+// Value increases of one date are one step of the card, whatever order they were entered in,
+// whatever order their stored numbers give and however often the same data is run: the piece
+// from that date starts from the balances after all of them.
+TEST_F(Run, ItemsOfOneDateCountAsAWholeInEveryOrderOfEntry) {
+  const std::string later =
+      "00001/2024-03-01/2024-05-31/92/50273/50273 00001/2024-06-01/2024-12-31/214/175410/175410 "
+      "00001/2025-01-01/2025-12-31/365/300000/300000";
+  const std::string laterWriteOff =
+      "2025-12-31/ÉCS LEIRÁS/1500000/525683/525683/525683/974317/525683/974317";
+  const struct {
+    const char* what;
+    const char* date;  // of the increases
+    std::vector<int> increases;
+    std::string lines;
+    std::string writeOff;
+  } cases[] = {
+      {"two on the activation date",
+       "2024-03-01",
+       {200000, 300000},
+       "00001/2024-03-01/2024-12-31/306/250820/250820 "
+       "00001/2025-01-01/2025-12-31/365/300000/300000",
+       "2025-12-31/ÉCS LEIRÁS/1500000/550820/550820/550820/949180/550820/949180"},
+      {"two on a later date", "2024-06-01", {200000, 300000}, later, laterWriteOff},
+      {"three on a later date", "2024-06-01", {100000, 150000, 250000}, later, laterWriteOff},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> entry(c.increases.size());
+    std::iota(entry.begin(), entry.end(), 0);
+    do {
+      for (const bool numbersReversed : {false, true}) {
+        QStringList order;
+        for (int i : entry) order << QString::number(c.increases[i]);
+        SCOPED_TRACE(QStringLiteral("%1, entered %2%3")
+                         .arg(c.what, order.join(' '), numbersReversed ? " numbered backwards" : "")
+                         .toStdString());
+        db.Exec(
+            "DELETE FROM KARTFEJ; DELETE FROM KARTTET; DELETE FROM KULCSOK; DELETE FROM "
+            "SZAMITAS");
+        Asset("00001", 1000000, 0, "2024-03-01", "2024-03-01", {2024, 2025}, 20, 20);
+        // One statement each, so each lands on its own in the order of entry.
+        for (size_t k = 0; k < entry.size(); ++k)
+          db.Exec(QStringLiteral("INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, "
+                                 "SORSZAM) VALUES ('00001', '%1', '3', %2, %3)")
+                      .arg(c.date)
+                      .arg(c.increases[entry[k]])
+                      .arg(numbersReversed ? 9 - int(k) : 2 + int(k)));
+        for (int run = 1; run <= 5; ++run) {
+          SCOPED_TRACE(run);
+          RunFor("2025-12-31", {}, true);
+          EXPECT_EQ(Lines("2025-12-31").toStdString(), c.lines);
+          EXPECT_EQ(WriteOffs("00001").toStdString(), c.writeOff);
+        }
+      }
+    } while (std::next_permutation(entry.begin(), entry.end()));
+  }
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST(RunInput, OnlyASetDateIsNeeded) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <future>
 
 #include "app_globals.h"
@@ -159,6 +160,75 @@ TEST_F(RunForms, ATypedInventoryNumberRunsThatAssetWhateverItHolds) {
   EXPECT_EQ(Count("KARTTET WHERE TIPUS = '4'"), "2");
   EXPECT_EQ(renderer.size(), 3);
   EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('\n').toStdString();
+}
+
+// Value increases of one date on a register of machines that differ only in the order in which
+// the increases were entered and numbered: the run of the whole register made through the form
+// five times on the same data, the balances recalculated after each as the menu does, writes
+// every machine's lines on the whole of its day's increases, the same every time.
+TEST_F(RunForms, IncreasesOfOneDateAreWrittenOffWholeInEveryRun) {
+  db.Exec("DELETE FROM KARTFEJ; DELETE FROM KARTTET; DELETE FROM KULCSOK");
+  const struct {
+    const char* date;  // of the increases
+    std::vector<int> increases;
+    const char* lines;
+    const char* writeOff;  // BRUTTO/ECSNOV/NETTO of the run's item
+  } cases[] = {
+      {"2024-03-01",
+       {200000, 300000},
+       "2024-03-01/2024-12-31/306/250820/250820 2025-01-01/2025-12-31/365/300000/300000",
+       "1500000/550820/949180"},
+      {"2024-06-01",
+       {100000, 150000, 250000},
+       "2024-03-01/2024-05-31/92/50273/50273 2024-06-01/2024-12-31/214/175410/175410 "
+       "2025-01-01/2025-12-31/365/300000/300000",
+       "1500000/525683/974317"},
+  };
+  QList<std::pair<QString, int>> machines;  // inventory number, case
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int> entry = cases[k].increases;
+    do {
+      const QString number = QStringLiteral("%1").arg(machines.size() + 1, 5, 10, QChar('0'));
+      machines.append({number, k});
+      db.Exec(QStringLiteral("INSERT INTO KARTFEJ (LELTSZAM, MEGNEV) VALUES ('%1', 'Gép'); "
+                             "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, SORSZAM) "
+                             "VALUES ('%1', '2024-03-01', '0', 1000000, 0), ('%1', '2024-03-01', "
+                             "'2', 0, 1); INSERT INTO KULCSOK VALUES ('%1', 2024, 20, 20), ('%1', "
+                             "2025, 20, 20)")
+                  .arg(number));
+      // One statement each, numbered backwards against the order of entry.
+      for (size_t i = 0; i < entry.size(); ++i)
+        db.Exec(QStringLiteral("INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, SORSZAM) "
+                               "VALUES ('%1', '%2', '3', %3, %4)")
+                    .arg(number, cases[k].date)
+                    .arg(entry[i])
+                    .arg(9 - int(i)));
+    } while (std::next_permutation(entry.begin(), entry.end()));
+  }
+  RecalcAllBalances(db.Db());
+  for (int run = 1; run <= 5; ++run) {
+    if (run > 1) ui.Answer(mbYes);  // the write-offs of the run before go
+    ASSERT_TRUE(TypedRun("20251231", ""));
+    RecalcAllBalances(db.Db());
+    for (const auto& [number, k] : machines) {
+      SCOPED_TRACE(number.toStdString() + " run " + std::to_string(run));
+      EXPECT_EQ(db.Value(QStringLiteral("SELECT CAST(GROUP_CONCAT(CONCAT_WS('/', DATUMTOL, "
+                                        "DATUMIG, NAPOK, ECSSZ, ECSA) ORDER BY DATUMTOL "
+                                        "SEPARATOR ' ') AS CHAR(500)) FROM SZAMITAS WHERE "
+                                        "LELTSZAM = '%1'")
+                             .arg(number))
+                    .toStdString(),
+                cases[k].lines);
+      EXPECT_EQ(db.Value(QStringLiteral("SELECT CAST(GROUP_CONCAT(CONCAT_WS('/', BRUTTO, ECSNOV, "
+                                        "NETTO)) AS CHAR(500)) FROM KARTTET WHERE TIPUS = '4' "
+                                        "AND LELTSZAM = '%1'")
+                             .arg(number))
+                    .toStdString(),
+                cases[k].writeOff);
+    }
+  }
+  EXPECT_EQ(ui.Calls().size(), 4);
+  EXPECT_EQ(ui.PendingAnswers(), 0);
 }
 
 // The ways a person confirms the run form: F9, Enter (with Enter confirming) and a click on OK.

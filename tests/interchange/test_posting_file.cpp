@@ -89,6 +89,8 @@ TEST_F(PostingFile, EmptyPartsAndNegativeAmounts) {
   r = PostingRequest2005(file);
   const QByteArray more = Write(r);
   EXPECT_TRUE(more.contains("<VTETEL HUF=\"-1500\" DEV=\"-1500\" "));
+  // An asset's write-offs come in card order: June's before December's, entered earlier.
+  EXPECT_LT(more.indexOf("<VTETEL HUF=\"-1500\""), more.indexOf("<VTETEL HUF=\"33333.5\""));
   EXPECT_EQ(more.count("<VEGYES BIZSZAM=\"AKT"), 2);
   EXPECT_LT(more.indexOf(
                 "Aktiv\xe1l\xe1s Lsz:00001\" \r\n   LIKVBIZ=\"\">\r\n  </VTETEL>\r\n\r\n  <VTETEL"),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "balance_recalc.h"
 #include "listing_fixture.h"
 #include "listing_reports.h"
 #include "test_util.h"
@@ -72,6 +73,30 @@ TEST_F(Listings, InventoryListTakesAnAssetWithoutItemsAsZero) {
   EXPECT_EQ(Values("leltszamlist", "WField1"), QStringList({"00003", "00004", "00005"}));
   WriteLeltlisReport(db.Db(), range, false, true, "proba`x", UserDir());
   EXPECT_EQ(Values("leltszamlist", "WField1"), QStringList({"00001", "00002", "00004"}));
+}
+
+// Increases of one date entered against their card order: the inventory list shows the
+// balances after the card's last item, and the card print lists the items in card order.
+TEST_F(Listings, ItemsOfOneDateAreListedInCardOrder) {
+  db.Exec(
+      "INSERT INTO KARTFEJ (LELTSZAM, MEGNEV, BESZKELT) VALUES ('00005', 'Prés', '2023-01-01')");
+  db.Exec(
+      "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, MENNYISEG, SORSZAM) VALUES "
+      "('00005', '2023-01-01', '0', 300000, 1, 0), ('00005', '2023-01-01', '2', 0, 0, 1)");
+  for (const auto& [gross, number] : {std::pair{50000, 4}, {100000, 3}, {25000, 2}})
+    db.Exec(QStringLiteral("INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV, SORSZAM) "
+                           "VALUES ('00005', '2023-12-31', '3', %1, %2)")
+                .arg(gross)
+                .arg(number));
+  RecalcAllBalances(db.Db());
+  const TAssetRange range{"00005", "00005", QDate(2000, 1, 1), QDate(2023, 12, 31)};
+  WriteLeltlisReport(db.Db(), range, false, false, "proba", UserDir());
+  EXPECT_EQ(Values("leltszamlist", "WField5"), QStringList({"475 000.00"}));
+  TKartonInput input = Cards();
+  input.Range = range;
+  ASSERT_TRUE(WriteKartonNyomtReport(db.Db(), input, UserDir()));
+  EXPECT_EQ(Values("ZARNKARTON", "WField38"),
+            QStringList({"300 000.00", "300 000.00", "325 000.00", "425 000.00", "475 000.00"}));
 }
 
 TEST_F(Listings, CostLocationInventoryListSubtotalsEachLocation) {
