@@ -23,8 +23,7 @@ long double RoundHalfEven(long double x) {
 
 QString FormatParamNum(double x) { return QString::number(x, 'f', 2); }
 
-DepreciationCalculator::DepreciationCalculator(QList<PrecisionPeriod> periods,
-                                               MessageSink messages)
+DepreciationCalculator::DepreciationCalculator(QList<PrecisionPeriod> periods, MessageSink messages)
     : m_periods(std::move(periods)), m_messages(std::move(messages)) {}
 
 QList<RunLine> DepreciationCalculator::ProcessAsset(const AssetCard& card, const QDate& runDate) {
@@ -80,16 +79,25 @@ void DepreciationCalculator::processAsset(const AssetCard& card, const QDate& ru
   if (start < 0) return;
 
   const CardItem& s = rows[start];
+  const CardItem& sb = endOfDay(rows, start);
   QDate first = s.TIPUS == '4' ? s.DATUM.addDays(1) : s.DATUM;
-  splitByYear(card, s.BRUTTO, s.NETTOSZ - totals.accounting, s.NETTO - totals.tax, first,
+  splitByYear(card, sb.BRUTTO, sb.NETTOSZ - totals.accounting, sb.NETTO - totals.tax, first,
               nextChangeLimit(rows, start, runDate), totals, out);
 
   for (int i = start + 1; i < rows.size(); ++i) {
     const CardItem& r = rows[i];
     if (r.TIPUS != '3' && r.TIPUS != 'D') continue;
-    splitByYear(card, r.BRUTTO, r.NETTOSZ - totals.accounting, r.NETTO - totals.tax, r.DATUM,
+    const CardItem& rb = endOfDay(rows, i);
+    splitByYear(card, rb.BRUTTO, rb.NETTOSZ - totals.accounting, rb.NETTO - totals.tax, r.DATUM,
                 nextChangeLimit(rows, i, runDate), totals, out);
   }
+}
+
+// The balances a piece from rows[current] starts from: those after every item of its date, so
+// the order of one day's items never changes the basis.
+const CardItem& DepreciationCalculator::endOfDay(const QList<CardItem>& rows, int current) {
+  while (current + 1 < rows.size() && rows[current + 1].DATUM == rows[current].DATUM) ++current;
+  return rows[current];
 }
 
 QDate DepreciationCalculator::nextChangeLimit(const QList<CardItem>& rows, int current,
@@ -102,9 +110,9 @@ QDate DepreciationCalculator::nextChangeLimit(const QList<CardItem>& rows, int c
   return limit;
 }
 
-void DepreciationCalculator::splitByYear(const AssetCard& card, double brutto,
-                                         long double nettosz, long double netto, QDate first,
-                                         const QDate& last, Totals& totals, QList<RunLine>& out) {
+void DepreciationCalculator::splitByYear(const AssetCard& card, double brutto, long double nettosz,
+                                         long double netto, QDate first, const QDate& last,
+                                         Totals& totals, QList<RunLine>& out) {
   QDate yearEnd(first.year(), 12, 31);
   while (last > yearEnd) {
     computeInterval(card, brutto, nettosz, netto, first, yearEnd, totals, out);
@@ -122,9 +130,8 @@ QChar DepreciationCalculator::precisionFor(const QDate& first, const QDate& last
 }
 
 void DepreciationCalculator::computeInterval(const AssetCard& card, double brutto,
-                                             long double& nettosz, long double& netto,
-                                             QDate first, QDate last, Totals& totals,
-                                             QList<RunLine>& out) {
+                                             long double& nettosz, long double& netto, QDate first,
+                                             QDate last, Totals& totals, QList<RunLine>& out) {
   const long double marertek = card.MARERTEK;
   DaysInYear = isLeap(last.year()) ? 366 : 365;
   if (netto <= 0 && nettosz - marertek <= 0) return;

@@ -48,8 +48,8 @@ struct RunLine {
 struct AssetCard {
   QString LELTSZAM;
   double MARERTEK = 0;
-  QList<CardItem> items;       // every item of the card, in DATUM, TIPUS order
-  QMap<int, YearRate> rates;   // by year
+  QList<CardItem> items;      // every item of the card, in card order (CardItemOrder)
+  QMap<int, YearRate> rates;  // by year
 };
 
 class DepreciationCalculator {
@@ -70,6 +70,7 @@ class DepreciationCalculator {
   void processAsset(const AssetCard& card, const QDate& runDate, Totals& totals,
                     QList<RunLine>& out);
   static QDate nextChangeLimit(const QList<CardItem>& rows, int current, const QDate& runDate);
+  static const CardItem& endOfDay(const QList<CardItem>& rows, int current);
   void splitByYear(const AssetCard& card, double brutto, long double nettosz, long double netto,
                    QDate first, const QDate& last, Totals& totals, QList<RunLine>& out);
   void computeInterval(const AssetCard& card, double brutto, long double& nettosz,

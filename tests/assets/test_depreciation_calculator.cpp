@@ -34,7 +34,8 @@ struct CardBuilder {
     MasterDates m;
     ComputeCardBalances(items, m);
     card.items.clear();
-    for (const BalanceItem& i : items) card.items << CardItem{i.DATUM, i.TIPUS, i.NETTO, i.NETTOSZ, i.BRUTTO};
+    for (const BalanceItem& i : items)
+      card.items << CardItem{i.DATUM, i.TIPUS, i.NETTO, i.NETTOSZ, i.BRUTTO};
     return card;
   }
 };
@@ -72,7 +73,10 @@ class Calculator : public ::testing::Test {
 
 TEST_F(Calculator, PiecesCutAtYearEndFromLastWriteOff) {
   CardBuilder b(100000);
-  b.add("2004.03.10", '0', 1000000).add("2004.07.01", '2').rate(2004, 14.5, 20).rate(2005, 14.5, 20);
+  b.add("2004.03.10", '0', 1000000)
+      .add("2004.07.01", '2')
+      .rate(2004, 14.5, 20)
+      .rate(2005, 14.5, 20);
   expectLines(run(b.build(), "2005.06.30"), {{"2004.07.01", "2004.12.31", 184, 90492, 72896},
                                              {"2005.01.01", "2005.06.30", 181, 89260, 71904}});
   // The run's write-off item, then the next run starts the day after it.
@@ -89,7 +93,8 @@ TEST_F(Calculator, HalvesRoundToEven) {
   for (auto [gross, expected] : cases) {
     CardBuilder b(0);
     b.add("2005.12.01", '0', gross).add("2005.12.27", '2').rate(2005, 10, 10);
-    expectLines(run(b.build(), "2005.12.31"), {{"2005.12.27", "2005.12.31", 5, expected, expected}});
+    expectLines(run(b.build(), "2005.12.31"),
+                {{"2005.12.27", "2005.12.31", 5, expected, expected}});
   }
   EXPECT_EQ(RoundHalfEven(-0.5L), 0);
   EXPECT_EQ(FormatParamNum(-1), "-1.00");
@@ -98,7 +103,10 @@ TEST_F(Calculator, HalvesRoundToEven) {
 
 TEST_F(Calculator, ValueIncreaseCutsThePiece) {
   CardBuilder b(0);
-  b.add("2004.12.20", '0', 1200000).add("2005.01.01", '2').add("2005.07.01", '3', 365000).rate(2005, 20, 10);
+  b.add("2004.12.20", '0', 1200000)
+      .add("2005.01.01", '2')
+      .add("2005.07.01", '3', 365000)
+      .rate(2005, 20, 10);
   const QList<RunLine> lines = run(b.build(), "2005.12.31");
   expectLines(lines, {{"2005.01.01", "2005.06.30", 181, 59507, 119014},
                       {"2005.07.01", "2005.12.31", 184, 78893, 157786}});
@@ -107,13 +115,40 @@ TEST_F(Calculator, ValueIncreaseCutsThePiece) {
   EXPECT_EQ(lines[1].NETTOSZ, 1565000 - 59507 - 78893);
 }
 
+// A piece that starts on a date starts from the balances after every item of that date: a value
+// loss ("8") entered on the day of the activation or of an increase lowers the net that a
+// one-sum rate writes off.
+TEST_F(Calculator, APieceStartsFromTheBalancesAfterEveryItemOfItsDate) {
+  CardBuilder activated(0);
+  activated.add("2004.01.01", '0', 1000)
+      .add("2004.06.01", '2')
+      .add("2004.06.01", '8', 0, 100, 100)
+      .rate(2004, -1, -1);
+  expectLines(run(activated.build(), "2004.12.31"), {{"2004.06.01", "2004.12.31", 214, 900, 900}});
+
+  CardBuilder increased(0);
+  increased.add("2004.01.01", '0', 1000)
+      .add("2004.01.01", '2')
+      .add("2005.07.01", '3', 500)
+      .add("2005.07.01", '8', 0, 200, 200)
+      .rate(2004, 10, 10)
+      .rate(2005, -1, -1);
+  expectLines(run(increased.build(), "2005.12.31"), {{"2004.01.01", "2004.12.31", 366, 100, 100},
+                                                     {"2005.01.01", "2005.06.30", 181, 900, 900},
+                                                     {"2005.07.01", "2005.12.31", 184, 300, 300}});
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(Calculator, SingleDayAndStoppedAssetsGiveNothing) {
   CardBuilder activatedOnRunDate(0);
   activatedOnRunDate.add("2005.01.01", '0', 1000).add("2005.12.31", '2').rate(2005, 10, 10);
   EXPECT_TRUE(run(activatedOnRunDate.build(), "2005.12.31").isEmpty());
 
   CardBuilder scrapped(0);
-  scrapped.add("2005.01.01", '0', 1000).add("2005.01.02", '2').add("2005.06.01", '5').rate(2005, 10, 10);
+  scrapped.add("2005.01.01", '0', 1000)
+      .add("2005.01.02", '2')
+      .add("2005.06.01", '5')
+      .rate(2005, 10, 10);
   EXPECT_TRUE(run(scrapped.build(), "2005.12.31").isEmpty());
 
   CardBuilder notActivated(0);
@@ -144,10 +179,12 @@ TEST_F(Calculator, SpecialRatesAndCaps) {
 TEST_F(Calculator, MissingRateIsReportedPerPartAndComputedAsZero) {
   CardBuilder b(0);
   b.add("2004.01.01", '0', 1000).add("2004.07.01", '2').rate(2004, 10, 10);
-  expectLines(run(b.build(), "2005.03.31"), {{"2004.07.01", "2004.12.31", 184, 50, 50},
-                                             {"2005.01.01", "2005.03.31", 90, 0, 0}});
-  EXPECT_EQ(messages, QStringList{QStringLiteral(
-                          "Nincs megadva a leirási kulcs! Leltári szám:00001 Dátum: 2005.01.01 - 2005.03.31")});
+  expectLines(run(b.build(), "2005.03.31"),
+              {{"2004.07.01", "2004.12.31", 184, 50, 50}, {"2005.01.01", "2005.03.31", 90, 0, 0}});
+  EXPECT_EQ(
+      messages,
+      QStringList{QStringLiteral(
+          "Nincs megadva a leirási kulcs! Leltári szám:00001 Dátum: 2005.01.01 - 2005.03.31")});
 }
 
 TEST_F(Calculator, PrecisionPeriodsShiftTheEnds) {
@@ -168,8 +205,11 @@ TEST_F(Calculator, PrecisionPeriodsShiftTheEnds) {
 TEST_F(Calculator, SuspensionIsNeverWrittenOffTwice) {
   // Active 01.01-05.31 (151 days), suspended 06.01-08.31, restarted 09.01-12.31 (122 days).
   CardBuilder b(0);
-  b.add("2004.12.01", '0', 365000).add("2005.01.01", '2').add("2005.06.01", 'A')
-      .add("2005.09.01", 'B').rate(2005, 10, 10);
+  b.add("2004.12.01", '0', 365000)
+      .add("2005.01.01", '2')
+      .add("2005.06.01", 'A')
+      .add("2005.09.01", 'B')
+      .rate(2005, 10, 10);
   const QList<RunLine> lines = run(b.build(), "2005.12.31");
   expectLines(lines, {{"2005.01.01", "2005.05.31", 151, 15100, 15100},
                       {"2005.09.01", "2005.12.31", 122, 12200, 12200}});
@@ -177,15 +217,23 @@ TEST_F(Calculator, SuspensionIsNeverWrittenOffTwice) {
 
   // Two suspensions: each active span once.
   CardBuilder two(0);
-  two.add("2004.12.01", '0', 365000).add("2005.01.01", '2').add("2005.03.01", 'A')
-      .add("2005.05.01", 'B').add("2005.07.01", 'A').add("2005.09.01", 'B').rate(2005, 10, 10);
+  two.add("2004.12.01", '0', 365000)
+      .add("2005.01.01", '2')
+      .add("2005.03.01", 'A')
+      .add("2005.05.01", 'B')
+      .add("2005.07.01", 'A')
+      .add("2005.09.01", 'B')
+      .rate(2005, 10, 10);
   expectLines(run(two.build(), "2005.12.31"), {{"2005.01.01", "2005.02.28", 59, 5900, 5900},
                                                {"2005.05.01", "2005.06.30", 61, 6100, 6100},
                                                {"2005.09.01", "2005.12.31", 122, 12200, 12200}});
 
   // Still suspended on the run date: only the time before the suspension.
   CardBuilder still(0);
-  still.add("2004.12.01", '0', 365000).add("2005.01.01", '2').add("2005.06.01", 'A').rate(2005, 10, 10);
+  still.add("2004.12.01", '0', 365000)
+      .add("2005.01.01", '2')
+      .add("2005.06.01", 'A')
+      .rate(2005, 10, 10);
   expectLines(run(still.build(), "2005.12.31"), {{"2005.01.01", "2005.05.31", 151, 15100, 15100}});
 }
 
