@@ -46,7 +46,7 @@ TFormceg::TFormceg(TUniSQLDatabase& db1, TUniSQLDatabase& db0, QWidget* parent)
   DBCkonyveles->SetItems({QStringLiteral("E - Egyszeres"), QStringLiteral("K - Kettős")});
   layout->addWidget(DBCkonyveles, 2, 1);
   layout->addWidget(new QLabel(QStringLiteral("Számítási pontosság:"), this), 3, 0);
-  layout->addWidget(new QLabel(QStringLiteral("N - Napi\nH - Havi\n4 - Negyedéves"), this), 3, 1);
+  layout->addWidget(new QLabel(QStringLiteral("N - Negyedéves\nH - Havi\n4 - Napi"), this), 3, 1);
   layout->addWidget(new QLabel(QStringLiteral("Időszak:"), this), 4, 0);
   layout->addWidget(new QLabel(QStringLiteral(" -tól                            -ig"), this), 4, 1);
   layout->addWidget(new QLabel(QStringLiteral("Pontosság"), this), 4, 2);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "app_globals.h"
+#include "balance_recalc.h"
 #include "custom_date_edit.h"
 #include "db_edit.h"
+#include "depreciation_run.h"
 #include "edit_grid.h"
 #include "exit_edit.h"
 #include "field.h"
@@ -284,6 +287,65 @@ TEST_F(Formceg, APeriodRowWithOnlyACodeIsNamedUntilCleared) {
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(m_ui.Calls().size(), 1) << m_ui.Texts().join('\n').toStdString();
   }
+}
+
+// The form captions each precision code as the computation counts it; a December period
+// typed with the daily code "4" gives the month's write-off counted by days, the quarterly
+// code "N" none (the piece moves to whole quarters and nothing is left of it).
+TEST_F(Formceg, PrecisionCodesAreCaptionedAsTheyCount) {
+  Exec("ZARNDAT001", "insert into CEG (CEGNEV) values ('Minta Kft.')");
+  Exec("ZARNDAT001",
+       "insert into KARTFEJ (LELTSZAM, MEGNEV, TI) values ('00001', 'Szoftver licenc', 'I')");
+  Exec("ZARNDAT001",
+       "insert into KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTONOV) values "
+       "('00001', '2025-11-10', '0', 365000), ('00001', '2025-11-10', '2', 0)");
+  Exec("ZARNDAT001", "insert into KULCSOK values ('00001', 2025, 20, 20)");
+  m_db1.Connect();
+  RecalcAllBalances(m_db1);
+  QStringList messages;
+  const auto sink = [&](const QString& m) { messages << m; };
+  DepreciationRun(m_db1).Run(QDate(2025, 11, 30), {}, false, sink);
+  RecalcAllBalances(m_db1);
+
+  const struct {
+    const char* code;
+    const char* lines;  // of the run for 2025.12.31
+  } cases[] = {{"4", "2025-12-01/2025-12-31/31/6200/6200"}, {"N", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto form = OpenActive();
+    QStringList labels;
+    for (const QLabel* label : form->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("N - Negyedéves\nH - Havi\n4 - Napi")))
+        << labels.join(" | ").toStdString();
+    ClickCell(*form, 0, 0);
+    for (const char* cell : {"2025.12.01", "2025.12.31"}) {
+      TypeText(form.get(), QString::fromLatin1(cell));
+      PressKey(form.get(), Qt::Key_Tab);
+    }
+    PressKey(form->Grid->Cell(0, 2), Qt::Key_End);
+    PressKey(form->Grid->Cell(0, 2), Qt::Key_Backspace);
+    TypeText(form.get(), QString::fromLatin1(c.code));
+    PressKey(form.get(), Qt::Key_F9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }))
+        << m_ui.Texts().join('\n').toStdString();
+    EXPECT_EQ(Periods(), QStringLiteral("2025-12-01/2025-12-31/") + c.code);
+
+    DepreciationRun(m_db1).Run(QDate(2025, 12, 31), {}, true, sink);
+    RecalcAllBalances(m_db1);
+    EXPECT_EQ(Column("ZARNDAT001",
+                     "select concat_ws('/', DATUMTOL, DATUMIG, NAPOK, ECSSZ, ECSA) from SZAMITAS "
+                     "where ECSDATUM = '2025-12-31'")
+                  .join(' ')
+                  .toStdString(),
+              c.lines);
+  }
+  EXPECT_EQ(Column("ZARNDAT001",
+                   "select concat_ws('/', DATUMTOL, DATUMIG, NAPOK, ECSSZ, ECSA) from SZAMITAS "
+                   "where ECSDATUM = '2025-11-30'"),
+            QStringList({"2025-11-10/2025-11-30/21/4200/4200"}));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_TRUE(m_ui.Calls().isEmpty()) << m_ui.Texts().join('\n').toStdString();
 }
 
 }  // namespace
