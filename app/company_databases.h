@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "app_globals.h"
 #include "exceptions.h"
 
 class TUniSQLDatabase;
@@ -11,7 +12,6 @@ class TUniSQLDatabase;
 // The system database ZARN with its company list CEGEK, and the databases of the companies:
 // company n lives in ZARNDAT followed by n with at least three digits.
 
-inline constexpr char kSystemDatabase[] = "ZARN";
 inline constexpr char kCompanyPrefix[] = "ZARNDAT";
 // Databases are made in the character set and collation every table of the program uses.
 inline constexpr char kDatabaseOptions[] = " CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci";

@@ -6,6 +6,7 @@
 #include "guarded_application.h"
 #include "main_form.h"
 #include "program_dir.h"
+#include "program_runner.h"
 #include "self_copy.h"
 #include "start_settings.h"
 #include "system_info.h"
@@ -14,6 +15,8 @@
 #include "zip_sfx.h"
 
 int main(int argc, char* argv[]) {
+  // The program reads its password from ZARN.INI; nothing it starts, by any road, inherits one.
+  DropPasswordVariables();
   // A second copy ends before it reads or writes anything.
   const QString programFile = ProgramFilePath();
   TXOneInstance oneInstance(programFile);

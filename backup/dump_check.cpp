@@ -31,6 +31,12 @@ struct Token {
   }
   bool IsSymbol(char c) const { return kind == Kind::Symbol && text[0] == c; }
   bool IsName() const { return kind == Kind::Word || kind == Kind::Quoted; }
+  // A name as the server reads it.
+  QString Name() const {
+    QString name = QString::fromUtf8(text, size);
+    if (kind == Kind::Quoted) name.replace(QStringLiteral("``"), QStringLiteral("`"));
+    return name;
+  }
 };
 
 using Tokens = std::vector<Token>;
@@ -169,7 +175,8 @@ const QSet<QByteArray> kFileWords{"LOAD_FILE", "OUTFILE", "DUMPFILE", "INFILE"};
 
 class DumpChecker {
  public:
-  DumpChecker(const char* data, qint64 size) : m_data(data), m_size(size) {
+  DumpChecker(const char* data, qint64 size, TDumpTables* tables)
+      : m_data(data), m_size(size), m_tables(tables) {
     if (QByteArray::fromRawData(data, int(qMin<qint64>(size, kSandboxLine.size()))) == kSandboxLine)
       m_pos = kSandboxLine.size();
   }
@@ -299,7 +306,7 @@ class DumpChecker {
     if (c.Word("ALTER"))
       return c.Word("TABLE") && c.Name() && (c.Word("DISABLE") || c.Word("ENABLE")) &&
              c.Word("KEYS") && c.AtEnd();
-    if (c.Word("INSERT") || c.Word("REPLACE")) return CheckInsert(c);
+    if (c.Word("INSERT") || c.Word("REPLACE")) return CheckInsert(c, m_tables);
     if (c.Word("START")) return c.Word("TRANSACTION") && c.AtEnd();
     if (c.Word("COMMIT")) return c.AtEnd();
     return false;
@@ -394,7 +401,9 @@ class DumpChecker {
   bool CheckCreateTable(Cursor& c, const Tokens& t) {
     if (!c.Word("TABLE")) return false;
     if (c.Word("IF") && !(c.Word("NOT") && c.Word("EXISTS"))) return false;
+    const Token* name = c.Peek();
     if (!c.Name() || !c.Symbol('(')) return false;  // its own columns, not another's
+    if (m_tables) m_tables->created << name->Name();
     for (size_t i = c.Position(); i < t.size(); ++i) {
       const Token& k = t[i];
       if (k.kind == Kind::Variable) return false;
@@ -444,11 +453,13 @@ class DumpChecker {
     return c.AtEnd();
   }
 
-  static bool CheckInsert(Cursor& c) {
+  static bool CheckInsert(Cursor& c, TDumpTables* tables) {
     while (c.Word("IGNORE") || c.Word("LOW_PRIORITY") || c.Word("DELAYED") ||
            c.Word("HIGH_PRIORITY")) {
     }
-    if (!c.Word("INTO") || !c.Name()) return false;
+    if (!c.Word("INTO")) return false;
+    const Token* name = c.Peek();
+    if (!c.Name()) return false;
     if (c.Symbol('(')) {
       do {
         if (!c.Name()) return false;
@@ -456,7 +467,9 @@ class DumpChecker {
       if (!c.Symbol(')')) return false;
     }
     if (!c.Word("VALUES") && !c.Word("VALUE")) return false;
+    qint64 rows = 0;
     do {
+      ++rows;
       if (!c.Symbol('(')) return false;
       if (c.Symbol(')')) continue;
       do {
@@ -464,6 +477,7 @@ class DumpChecker {
       } while (c.Symbol(','));
       if (!c.Symbol(')')) return false;
     } while (c.Symbol(','));
+    if (tables) tables->rows[name->Name()] += rows;
     return c.AtEnd();
   }
 
@@ -482,6 +496,7 @@ class DumpChecker {
 
   const char* m_data;
   qint64 m_size;
+  TDumpTables* m_tables;
   qint64 m_pos = 0;
   bool m_executed = false;  // inside /*!...*/
   QHash<QByteArray, std::optional<QByteArray>> m_variables;
@@ -489,14 +504,20 @@ class DumpChecker {
 
 }  // namespace
 
-TDumpCheck CheckDump(const QString& fileName) {
+bool KeptInDatabaseFiles(const QString& engine) {
+  return kEngines.contains(engine.toUpper().toLatin1());
+}
+
+TDumpCheck CheckDump(const QString& fileName, TDumpTables* tables) {
+  if (tables) *tables = {};
   if (!DumpCompleted(fileName)) return TDumpCheck::Incomplete;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return TDumpCheck::Incomplete;
   const qint64 size = file.size();
   const uchar* data = size > 0 ? file.map(0, size) : nullptr;
   if (!data) return TDumpCheck::Incomplete;
-  const bool confined = DumpChecker(reinterpret_cast<const char*>(data), size).Confined();
+  const bool confined = DumpChecker(reinterpret_cast<const char*>(data), size, tables).Confined();
   file.unmap(const_cast<uchar*>(data));
+  if (!confined && tables) *tables = {};
   return confined ? TDumpCheck::Confined : TDumpCheck::Outside;
 }

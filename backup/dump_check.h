@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // What the check of a dump finds before anything of it runs.
 enum class TDumpCheck {
@@ -16,4 +18,15 @@ enum class TDumpCheck {
 // another kind of statement, a table kept in other files or reaching another server, or a
 // reading of files makes it Outside. Where the client and the server might read a text in two
 // ways, it is Outside too.
-TDumpCheck CheckDump(const QString& fileName);
+//
+// tables, when given, gets what the dump makes: the tables it creates, in order, and the rows
+// it inserts into each table (read for a Confined dump only).
+struct TDumpTables {
+  QStringList created;
+  QHash<QString, qint64> rows;
+};
+TDumpCheck CheckDump(const QString& fileName, TDumpTables* tables = nullptr);
+
+// Whether a table of engine (as the server names it, any case) keeps its rows in the
+// database's own files, as the check admits of a dump.
+bool KeptInDatabaseFiles(const QString& engine);

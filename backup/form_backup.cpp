@@ -71,8 +71,6 @@ TFormBackup::TFormBackup(TUniSQLDatabase& connection, const QString& fileName, Q
   FileSplitter1->OnError = [this](QObject* s, uint16_t id, uint16_t n, uint16_t code) {
     return FileSplitter1Error(s, id, n, code);
   };
-  QLock = new TUniSQLQuery(this);
-  QLock->SetDatabase(&m_connection);
 }
 
 void TFormBackup::FormActivate() {
@@ -194,18 +192,19 @@ void TFormBackup::BtnOKClick() {
   try {
     SaveStringsToFile(description, zipinfo);
     m_errorText = QStringLiteral("Hiba a tábla nevek lekérdezése közben");
-    QTables->SetDatabase(&m_connection);
-    QTables->Open();
+    const QMap<QString, bool> before = TablesWithRows(m_connection);
     Step(kElokeszites, true);
-    m_errorText = QStringLiteral("Hiba a táblák zárolása közben");
-    QStringList tables;
-    for (QTables->First(); !QTables->Eof(); QTables->Next()) tables << QTables->Fields(0)->Text();
-    QLock->SetSQL(LockText(tables));
-    QTables->Close();
-    QLock->ExecSQL();
-    if (!SqlDump(m_connection, dump, [this](const QString& t) { BackupProgressText(t); })) {
-      m_errorText = QStringLiteral("Hiba SQLDump készítése közben!");
+    // The dump reads the tables as they stand at one moment, taking no locks: a post of
+    // another workstation meanwhile waits for nothing of the backup's.
+    m_errorText = QStringLiteral("Hiba SQLDump készítése közben!");
+    if (!SqlDump(m_connection, dump, [this](const QString& t) { BackupProgressText(t); }))
       throw Exception(m_errorText);
+    // A backup counts as made when it holds the company's tables with their rows.
+    const QString lacking = DumpShortfall(dump, before, TablesWithRows(m_connection));
+    if (!lacking.isEmpty()) {
+      QFile::remove(dump);
+      Fail(kFigyelem, lacking);
+      return;
     }
     lbProgress->clear();
     QProcess->Close();

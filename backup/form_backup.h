@@ -2,10 +2,11 @@
 
 #include "archive_form.h"
 
-// "Adatbázis mentés": dumps the open company database under read locks, zips and tests the
-// dump, and copies the archive with its description under the chosen name or splits it over
-// floppies. The first failing step shows its text under "FIGYELEM" and closes the form; the
-// connection is connected again on every path.
+// "Adatbázis mentés": dumps the open company database as it stands at one moment (without
+// table locks) and checks that the dump holds its tables and rows, zips and tests the dump, and
+// copies the archive with its description under the chosen name or splits it over floppies. The
+// first failing step shows its text under "FIGYELEM" and closes the form; the connection is
+// connected again on every path.
 class TFormBackup : public TArchiveForm {
  public:
   TFormBackup(TUniSQLDatabase& connection, const QString& fileName, QWidget* parent = nullptr);
@@ -16,7 +17,6 @@ class TFormBackup : public TArchiveForm {
   QLabel* Image3;
   QLabel* Image4;
   QLabel* Image5;
-  TUniSQLQuery* QLock;
 
   void FormActivate() override;
   void BtnOKClick() override;

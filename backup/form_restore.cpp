@@ -151,13 +151,20 @@ void TFormRestore::BtnOKClick() {
   origin = origin.trimmed();
   const QString about = archive.isEmpty() ? QStringLiteral("(nincs leírás)")
                                           : archive.mid(0, 2).join(QStringLiteral(" / "));
-  const QString other =
-      !origin.isEmpty() && origin.compare(database, Qt::CaseInsensitive) != 0
-          ? QStringLiteral("A mentés egy másik adatbázisból (%1) készült!").arg(origin)
-          : QString();
+  QStringList warnings;
+  if (!origin.isEmpty() && origin.compare(database, Qt::CaseInsensitive) != 0)
+    warnings << QStringLiteral("A mentés egy másik adatbázisból (%1) készült!").arg(origin);
+  // Whoever works in the company now loses that work: the process list as it stands.
+  const QStringList others = OtherWorkstations();
+  if (others.size() == 1)
+    warnings << QStringLiteral("Az adatbázishoz most egy másik munkahely is kapcsolódik: %1!")
+                    .arg(others[0]);
+  else if (others.size() > 1)
+    warnings << QStringLiteral("Az adatbázishoz most más munkahelyek is kapcsolódnak: %1!")
+                    .arg(others.join(QStringLiteral(", ")));
   if (!Ui().AskYesNo(
           QStringLiteral("Biztosan visszatölti ezt a mentést a(z) %1 adatbázisba?").arg(database),
-          about, other, kFigyelem))
+          about, warnings.join('\n'), kFigyelem))
     return;
   BtnOK->setEnabled(false);
   const QString workZip = WorkFile("work.zip");
@@ -257,6 +264,9 @@ void TFormRestore::BtnOKClick() {
           QStringLiteral("A visszatöltéshez az adatbázis-felhasználónak adatbázis- és "
                          "felhasználó-létrehozási jog kell."));
       return;
+    case TReloadResult::Busy:
+      refuse(QStringLiteral("Ennek a cégnek egy másik visszatöltése már folyamatban van."));
+      return;
     case TReloadResult::Unchanged:
       Fail(kFigyelem, unchanged);
       return;
@@ -281,12 +291,45 @@ void TFormRestore::BtnOKClick() {
     if (QTables->Active()) QTables->Close();
     Step(kFelszabaditas, true);
   } catch (const Exception&) {
+    // The company is restored: that is what the user is told, not the connection's failure.
+    m_errorText =
+        QStringLiteral("Megszakadt a kapcsolat az adatbázissal; a visszatöltés elkészült.");
     Fail();
     return;
   }
   Ui().MessageBox(QStringLiteral("Visszatöltés kész."), QStringLiteral("ÜZENET"),
                   MsgType::Information, mbOK, mbOK);
   accept();
+}
+
+QStringList TFormRestore::OtherWorkstations() {
+  QStringList hosts;
+  try {
+    TUniSQLQuery own;
+    own.SetDatabase(&m_connection);
+    own.SetSQL(QStringLiteral("select connection_id()"));
+    own.Open();
+    const QString self = own.Fields(0)->Text();
+    QProcess->Close();
+    QProcess->Open();
+    TField* id = QProcess->FieldByName(QStringLiteral("Id"));
+    TField* host = QProcess->FieldByName(QStringLiteral("Host"));
+    TField* db = QProcess->FieldByName(QStringLiteral("db"));
+    for (QProcess->First(); !QProcess->Eof(); QProcess->Next()) {
+      if (db->Text() != m_connection.Databasename() || id->Text() == self) continue;
+      // "host:port" of a connection over the network; the workstation is the host.
+      QString name = host->Text();
+      const qsizetype colon = name.lastIndexOf(':');
+      bool port = false;
+      if (colon > 0) name.mid(colon + 1).toUInt(&port);
+      if (port) name.truncate(colon);
+      if (!hosts.contains(name)) hosts << name;
+    }
+  } catch (const Exception&) {
+    // The question is asked without the list.
+  }
+  hosts.sort();
+  return hosts;
 }
 
 void ShowRestoreForm(TUniSQLDatabase& connection, const QString& fileName,

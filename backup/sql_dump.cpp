@@ -84,8 +84,10 @@ class OptionFile {
     return false;
   }
   int Descriptor() const { return m_fd; }
+  // The tool's first argument: this file is the only option file it reads, so no user's or
+  // site's option file changes what it does.
   QString Argument() const {
-    return QStringLiteral("--defaults-extra-file=/dev/fd/") + QString::number(m_fd);
+    return QStringLiteral("--defaults-file=/dev/fd/") + QString::number(m_fd);
   }
 
  private:
@@ -94,7 +96,10 @@ class OptionFile {
 
 // Whether the server of database still answers, asked every few seconds while a tool runs over
 // a connection of the watch's own (made again when it fails): a server that has given no answer
-// for the connection's read time-out, counted from the start, has the tool stopped.
+// for the connection's read time-out, counted from the start, has the tool stopped. So has a
+// tool whose session has waited that long on a lock: a session of the account on the tool's
+// database, newer than the watch's first connection (made before the tool starts), in a
+// statement waiting for a lock or a flush.
 class ServerWatch {
  public:
   explicit ServerWatch(const TUniSQLDatabase& like) {
@@ -105,26 +110,57 @@ class ServerWatch {
     m_db.SetDatabasename(like.Databasename());
     m_answered.start();
     m_asked.start();
+    try {
+      m_db.Connect();
+      m_newerThan = FirstValue(QStringLiteral("select connection_id()")).toLongLong();
+    } catch (const Exception&) {
+      m_db.Disconnect();
+    }
   }
   bool Answering() {
     if (m_asked.elapsed() >= kAskEveryMs) {
       try {
         if (!m_db.Connected()) m_db.Connect();
-        RunStatements(m_db, QStringLiteral("DO 0"));
+        m_lockWait = LongestLockWait() >= TUniSQLDatabase::ReadWriteTimeout();
         m_answered.start();
       } catch (const Exception&) {
         m_db.Disconnect();
       }
       m_asked.start();
     }
-    return m_answered.elapsed() < qint64(TUniSQLDatabase::ReadWriteTimeout()) * 1000;
+    return !m_lockWait && m_answered.elapsed() < qint64(TUniSQLDatabase::ReadWriteTimeout()) * 1000;
   }
+  // Whether the tool was found waiting on a lock.
+  bool LockWait() const { return m_lockWait; }
 
  private:
+  QString FirstValue(const QString& sql) {
+    TUniSQLQuery q;
+    q.SetDatabase(&m_db);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0)->Text();
+  }
+  // Seconds.
+  int LongestLockWait() {
+    TUniSQLQuery q;
+    q.SetDatabase(&m_db);
+    q.SetSQL(QStringLiteral(
+        "select coalesce(max(TIME), 0) from information_schema.PROCESSLIST where ID > :NEWER "
+        "and ID <> connection_id() and USER = substring_index(user(), '@', 1) and "
+        "DB = ':DB' and (STATE like 'Waiting for%lock%' or STATE like 'Waiting for%flush%')"));
+    q.SetParam(QStringLiteral("NEWER"), QString::number(m_newerThan));
+    q.SetParamEscaped(QStringLiteral("DB"), m_db.Databasename());
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0)->Text().toInt();
+  }
+
   static constexpr qint64 kAskEveryMs = 2000;
   TUniSQLDatabase m_db;
   QElapsedTimer m_answered;
   QElapsedTimer m_asked;
+  qint64 m_newerThan = 0;
+  bool m_lockWait = false;
 };
 
 // Runs tool under the watch of the server; false when it failed, was stopped or could not
@@ -139,13 +175,17 @@ bool RunTool(const TUniSQLDatabase& database, const QString& tool, const QString
   run.keepWaiting = [&watch] { return watch.Answering(); };
   const RunResult result = RunAndWaitWith(tool, QStringList{options.Argument()} + arguments, run);
   QStringList lines;
-  if (result.stopped)
+  if (result.stopped && watch.LockWait())
+    lines << QStringLiteral("A(z) %2 %1 másodpercig egy zárolásra várt, leállítva.")
+                 .arg(TUniSQLDatabase::ReadWriteTimeout())
+                 .arg(QFileInfo(tool).fileName());
+  else if (result.stopped)
     lines << QStringLiteral("Az adatbázis-szerver %1 másodpercig nem válaszolt, a(z) %2 leállítva.")
                  .arg(TUniSQLDatabase::ReadWriteTimeout())
                  .arg(QFileInfo(tool).fileName());
   if (!result.errorLines.isEmpty()) lines << result.errorLines;
   why = lines.join('\n');
-  silent = result.stopped;
+  silent = result.stopped && !watch.LockWait();
   return result.succeeded;
 }
 
@@ -193,10 +233,15 @@ bool SqlDump(TUniSQLDatabase& database, const QString& fileName, const TStatusPr
     if (!options.Write(database, status)) return false;
     QString why;
     bool silent = false;
-    const bool ran = RunTool(database, tool,
-                             {QStringLiteral("--add-drop-table"),
-                              QStringLiteral("--result-file=") + fileName, database.Databasename()},
-                             options, QString(), why, silent);
+    // One consistent read of the tables in a transaction of the tool's own, without table
+    // locks: a post of another workstation neither waits for the dump nor is waited for
+    // beyond its own end, and the dump holds the tables as they stood before or after it.
+    const bool ran =
+        RunTool(database, tool,
+                {QStringLiteral("--single-transaction"), QStringLiteral("--skip-lock-tables"),
+                 QStringLiteral("--add-drop-table"), QStringLiteral("--result-file=") + fileName,
+                 database.Databasename()},
+                options, QString(), why, silent);
     if (!ran || !DumpCompleted(fileName)) {
       TellToolFailure(status, QStringLiteral("Hiba történt az sqldump.exe futása közben."), why);
       return false;

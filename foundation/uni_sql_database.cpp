@@ -1,6 +1,7 @@
 #include "uni_sql_database.h"
 
 #include <errmsg.h>
+#include <fcntl.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <netinet/in.h>
@@ -51,6 +52,15 @@ void KeepAlive(MYSQL* handle) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+// The connection's socket is not handed to the programs the program starts: a tool must not
+// hold (or talk over) the program's own session.
+void CloseOnExec(MYSQL* handle) {
+  const int fd = static_cast<int>(mysql_get_socket(handle));
+  if (fd < 0) return;
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0 && !(flags & FD_CLOEXEC)) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
 }  // namespace
@@ -132,9 +142,11 @@ void TUniSQLDatabase::Connect() {
                           static_cast<unsigned int>(port), nullptr, CLIENT_FOUND_ROWS) ||
       mysql_select_db(handle, db.constData()) != 0) {
     const QString message = MySqlErrorText(handle);
+    const unsigned int code = mysql_errno(handle);
     mysql_close(handle);
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, QString(), code);
   }
+  CloseOnExec(handle);
   KeepAlive(handle);
   LimitHeldWork(handle);
   m_handle = handle;

@@ -127,24 +127,36 @@ void TUniSQLQuery::LoadSQLFromFile(const QString& fileName) {
   m_sql = lines;
 }
 
-void TUniSQLQuery::SetParam(const QString& name, const QString& value) { Set(name, value, false); }
-
-void TUniSQLQuery::SetParamEscaped(const QString& name, const QString& value) {
-  Set(name, value, true);
+void TUniSQLQuery::SetParam(const QString& name, const QString& value) {
+  Set(name, value, Kind::Raw);
 }
 
-void TUniSQLQuery::Set(const QString& name, const QString& value, bool escaped) {
+void TUniSQLQuery::SetParamEscaped(const QString& name, const QString& value) {
+  Set(name, value, Kind::Escaped);
+}
+
+void TUniSQLQuery::SetParamSecret(const QString& name, const QString& value) {
+  Set(name, value, Kind::Secret);
+}
+
+void TUniSQLQuery::Set(const QString& name, const QString& value, Kind kind) {
   for (Param& p : m_params) {
     if (SameName(p.name, name)) {
       p.value = value;
-      p.escaped = escaped;
+      p.kind = kind;
       return;
     }
   }
-  m_params.push_back({AsciiUpper(name), value, escaped});
+  m_params.push_back({AsciiUpper(name), value, kind});
 }
 
-QString TUniSQLQuery::SubstitutedText() const {
+bool TUniSQLQuery::HasSecret() const {
+  for (const Param& p : m_params)
+    if (p.kind == Kind::Secret) return true;
+  return false;
+}
+
+QString TUniSQLQuery::Substituted(bool masked) const {
   QString text;
   for (const QString& line : m_sql) text += line + QStringLiteral("\r\n");
   if (m_params.empty()) return text;
@@ -165,7 +177,9 @@ QString TUniSQLQuery::SubstitutedText() const {
       if (SameName(p.name, name)) param = &p;
     if (!param) {
       out += QStringView(text).mid(i, end - i);
-    } else if (param->escaped) {
+    } else if (param->kind == Kind::Secret && masked) {
+      out += QStringLiteral("********");
+    } else if (param->kind != Kind::Raw) {
       CheckedHandle();
       out += Database()->EscapeString(param->value);
     } else {
@@ -177,14 +191,18 @@ QString TUniSQLQuery::SubstitutedText() const {
 }
 
 void TUniSQLQuery::InternalOpen() {
-  SetStatementText(SubstitutedText());
+  SetStatementText(SubstitutedText(), HasSecret() ? Substituted(true) : QString());
   Tunisqldataset::InternalOpen();
 }
 
 void TUniSQLQuery::ExecSQL() {
   CheckedHandle();
-  for (const QString& statement : SplitSQLStatements(SubstitutedText())) {
-    SetStatementText(statement);
+  const QStringList statements = SplitSQLStatements(SubstitutedText());
+  // A secret stands between quotes, so the masked text splits the same way.
+  const QStringList traced = HasSecret() ? SplitSQLStatements(Substituted(true)) : QStringList();
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    SetStatementText(statements[i],
+                     HasSecret() ? traced.value(i, QStringLiteral("********")) : QString());
     Tunisqldataset::ExecSQL();
   }
 }

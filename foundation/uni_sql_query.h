@@ -14,7 +14,8 @@
 // value is never searched again; names never set stay as written. SetParam inserts its value
 // unchanged (numbers, DateToSQL literals, SQL fragments, pieces of table names);
 // SetParamEscaped escapes it for a place between quotes, which every text from a user, a file
-// or the database needs.
+// or the database needs; SetParamSecret likewise for a password, which the trace (teszt.sql)
+// writes as "********".
 class TUniSQLQuery : public Tunisqldataset {
  public:
   explicit TUniSQLQuery(QObject* owner = nullptr);
@@ -29,24 +30,29 @@ class TUniSQLQuery : public Tunisqldataset {
   // Values stay set for later opens and runs until they are set again.
   void SetParam(const QString& name, const QString& value);
   void SetParamEscaped(const QString& name, const QString& value);
+  void SetParamSecret(const QString& name, const QString& value);
 
   // Runs the text as statements split at ";" (see SplitSQLStatements), one after the other;
   // the first failing one raises "MySQL Error ..." and those before it stay done.
   void ExecSQL() override;
   // The text as it is sent: lines ended by CR LF, placeholders replaced. Escaped values need
   // the Database to be connected.
-  QString SubstitutedText() const;
+  QString SubstitutedText() const { return Substituted(false); }
 
  protected:
   void InternalOpen() override;
 
  private:
+  enum class Kind { Raw, Escaped, Secret };
   struct Param {
     QString name;  // upper-case
     QString value;
-    bool escaped;
+    Kind kind;
   };
-  void Set(const QString& name, const QString& value, bool escaped);
+  void Set(const QString& name, const QString& value, Kind kind);
+  // With masked, secrets stand as "********" (the text the trace writes).
+  QString Substituted(bool masked) const;
+  bool HasSecret() const;
 
   QStringList m_sql;
   std::vector<Param> m_params;

@@ -125,7 +125,11 @@ quint64 Tunisqldataset::Execute(const QString& statement, bool trace) {
   return mysql_affected_rows(handle);
 }
 
-void Tunisqldataset::ExecSQL() { Execute(m_statement, true); }
+void Tunisqldataset::ExecSQL() {
+  CheckedHandle();
+  TraceStatement(m_traced.isNull() ? m_statement : m_traced);
+  Execute(m_statement, false);
+}
 
 void Tunisqldataset::Reopen() {
   if (!Active()) return;
@@ -137,7 +141,7 @@ void Tunisqldataset::Reopen() {
 
 void Tunisqldataset::InternalOpen() {
   MYSQL* handle = CheckedHandle();
-  TraceStatement(m_statement);
+  TraceStatement(m_traced.isNull() ? m_statement : m_traced);
   const QByteArray sql = m_statement.toUtf8();
   if (mysql_real_query(handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
     RaiseMySqlError(handle, m_statement);

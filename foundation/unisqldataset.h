@@ -32,9 +32,13 @@ class Tunisqldataset : public TDataSet {
   TDataSetState TableState() const { return State(); }
 
  protected:
-  // The statement that opening or ExecSQL runs.
+  // The statement that opening or ExecSQL runs; traced, when given, is what the trace writes
+  // of it (a password masked).
   const QString& StatementText() const { return m_statement; }
-  void SetStatementText(const QString& text) { m_statement = text; }
+  void SetStatementText(const QString& text, const QString& traced = QString()) {
+    m_statement = text;
+    m_traced = traced;
+  }
   // The database's handle; raises "Database not defined!" or kNoDatabaseOpen.
   st_mysql* CheckedHandle() const;
   // Sends one statement that returns no rows and gives the rows it matched. With trace, the
@@ -65,6 +69,7 @@ class Tunisqldataset : public TDataSet {
 
   QPointer<TUniSQLDatabase> m_database;
   QString m_statement;
+  QString m_traced;
   std::unique_ptr<Result> m_result;
   std::vector<RowRef> m_rows;  // the rows shown, in order
   std::vector<TRecord> m_changed;

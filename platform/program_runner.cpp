@@ -49,6 +49,27 @@ qint64 GroupActivity(pid_t group) {
   return total;
 }
 
+// Every descriptor of ours above the standard ones is closed when a program starts: a started
+// program holds none of our files and connections, whichever library opened them and however.
+void CloseOwnFilesOnExec() {
+  const QStringList open = QDir(QStringLiteral("/proc/self/fd"))
+                               .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& entry : open) {
+    bool number = false;
+    const int fd = entry.toInt(&number);
+    if (!number || fd <= 2) continue;
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+// What a started program gets of our environment.
+QProcessEnvironment ChildEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : PasswordVariables()) environment.remove(name);
+  return environment;
+}
+
 class ProcessProgram : public RunningProgram {
  public:
   ProcessProgram(std::unique_ptr<QProcess> process, int idleLimit)
@@ -121,6 +142,8 @@ class ProcessRunner : public ProgramRunner {
                                                               : options.inputFile);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setProcessEnvironment(ChildEnvironment());
+    CloseOwnFilesOnExec();
     const pid_t parent = ::getpid();
     const int passed = options.passedDescriptor;
     const bool group = options.idleLimit > 0;
@@ -148,6 +171,8 @@ class ProcessRunner : public ProgramRunner {
     if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(ChildEnvironment());
+    CloseOwnFilesOnExec();
     return process.startDetached();
   }
 };
@@ -173,6 +198,15 @@ class RecordedProgram : public RunningProgram {
 };
 
 }  // namespace
+
+const QStringList& PasswordVariables() {
+  static const QStringList names{QStringLiteral("ZARN_DB_PASSWORD"), QStringLiteral("MYSQL_PWD")};
+  return names;
+}
+
+void DropPasswordVariables() {
+  for (const QString& name : PasswordVariables()) qunsetenv(name.toLatin1().constData());
+}
 
 ProgramRunner& Runner() { return *g_runner; }
 

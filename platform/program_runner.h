@@ -40,7 +40,8 @@ class RunningProgram {
 // How the program starts other programs: a program and its argument list, never a shell. A
 // program name without a directory is looked up in the search path. The child runs in the
 // current directory, reads nothing from us, and its output is discarded (its errors are kept
-// and passed on).
+// and passed on). It inherits none of our open files and connections (but the descriptor it
+// is passed) and no database password of our environment (PasswordVariables).
 class ProgramRunner {
  public:
   virtual ~ProgramRunner() = default;
@@ -53,6 +54,11 @@ class ProgramRunner {
   virtual bool StartDetached(const QString& program, const QStringList& arguments,
                              const QString& workingDirectory = {}) = 0;
 };
+
+// The environment variables that hold a database password (the private server's, the client
+// library's): no program we start gets them; the program drops them from its own environment.
+const QStringList& PasswordVariables();
+void DropPasswordVariables();
 
 // The installed runner: QProcess unless a test installed its own.
 ProgramRunner& Runner();

@@ -33,4 +33,6 @@ zarn_db_attach "$data" "$run" || zarn_db_start "$data" "$run"
 . "$top/scripts/connection-ini.sh"
 zarn_write_connection_ini "$build/bin/ZARN.INI"
 
-"$build/bin/zarn" "$@"
+# The password reaches the program through ZARN.INI (readable by the user only), never through
+# its environment, which the programs it starts would inherit.
+env -u ZARN_DB_PASSWORD -u MYSQL_PWD "$build/bin/zarn" "$@"

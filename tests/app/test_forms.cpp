@@ -619,21 +619,29 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     Exec("information_schema", QString("drop user 'zarn_norights'@'%1'").arg(host));
 }
 
-// What a restore killed in the middle left on the server (its staging databases and its account)
-// is gone after the next start of the program; a database that is no company's keeps its like.
+// What a restore killed in the middle left on the server (its databases and its account) is
+// gone after the next start of the program; a database that is no company's keeps its like, and
+// accounts of others named like the reload's survive every start.
 TEST_F(Forms, TheStartRemovesWhatAKilledRestoreLeftOnTheServer) {
   FirstCompany();
   const QString account = ReloadAccount("ZARNDAT001");
-  for (const char* name : {"ZARNDAT001_TOLTES", "ZARNDAT001_REGI", "IDEGEN_TOLTES", "IDEGEN"})
+  for (const char* name :
+       {"ZARNDAT001_TOLTES", "ZARNDAT001_UJ", "ZARNDAT001_REGI", "IDEGEN_TOLTES", "IDEGEN"})
     Exec("information_schema", QString("create database if not exists %1").arg(name));
   Exec("information_schema", "create user '" + account + "'@'localhost' identified by 'x'");
+  const QStringList foreign{"zarn_toltes_foreign", "zarn_toltes_", "zarn_toltesx1"};
+  for (const QString& user : foreign)
+    Exec("information_schema", "create or replace user '" + user + "'@'%' identified by 'x'");
   // An option file an earlier version wrote for the dump tool and left when it was killed.
   const QString optionFile = QDir::tempPath() + "/zarn-db-" + UniqueName("x") + ".cnf";
   WriteFileBytes(optionFile, "[client]\npassword=\"titok\"\n");
   OwnProgramDir();
-  TMainForm form({"zarn"});
-  form.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.PanelStatus->text() == kFirstCompanyLine; }, 5000));
+  for (int start = 0; start < 2; ++start) {
+    TMainForm form({"zarn"});
+    form.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.PanelStatus->text() == kFirstCompanyLine; }, 5000));
+  }
   EXPECT_EQ(Column("information_schema",
                    "select SCHEMA_NAME from SCHEMATA where SCHEMA_NAME like 'ZARNDAT001%' or "
                    "SCHEMA_NAME like 'IDEGEN%' order by SCHEMA_NAME"),
@@ -641,6 +649,11 @@ TEST_F(Forms, TheStartRemovesWhatAKilledRestoreLeftOnTheServer) {
   EXPECT_EQ(
       Value("information_schema", "select count(*) from mysql.user where User = '" + account + "'"),
       "0");
+  EXPECT_EQ(Column("information_schema",
+                   "select User from mysql.user where User like 'zarn_toltes%' and Host = '%' "
+                   "order by User"),
+            (QStringList{"zarn_toltes_", "zarn_toltes_foreign", "zarn_toltesx1"}));
+  for (const QString& user : foreign) Exec("information_schema", "drop user '" + user + "'@'%'");
   for (const char* name : {"IDEGEN_TOLTES", "IDEGEN"})
     Exec("information_schema", QString("drop database %1").arg(name));
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSet>
 
 #include "backup_files.h"
 #include "exceptions.h"
 #include "test_database.h"
+#include "uni_sql_query.h"
 
 // The archive name and description the menu proposes for a company database.
 TEST(BackupRequest, NameAndDescriptionOfADatabaseAtAMoment) {
@@ -35,4 +37,37 @@ TEST(BackupRequest, ReadsTheCompanyOfTheOpenDatabase) {
 
   db.Exec("DROP TABLE CEG");
   EXPECT_THROW(MakeBackupRequest(db.Db(), false), Exception);
+}
+
+// Every company database name, whatever its length, has reload databases of its own that the
+// server takes (at most 64 characters, on a server with the program's rights on ZARN%); the
+// usual names read as they always did.
+TEST(ReloadNames, DistinctForEveryNameWhateverItsLength) {
+  EXPECT_EQ(StagingDatabase("ZARNDAT001"), "ZARNDAT001_TOLTES");
+  EXPECT_EQ(LoadedDatabase("ZARNDAT001"), "ZARNDAT001_UJ");
+  EXPECT_EQ(RetiredDatabase("ZARNDAT001"), "ZARNDAT001_REGI");
+  const QString digits57 = "ZARNDAT" + QString(50, '1');
+  const QStringList names{
+      "ZARNDAT001",         "ZARNDAT" + QString(49, '1'), digits57, digits57 + "2", digits57 + "3",
+      digits57 + "2" + "4", "ZARNDAT" + QString(57, '9')};
+  QSet<QString> all;
+  for (const QString& name : names)
+    for (const QString& made :
+         {StagingDatabase(name), LoadedDatabase(name), RetiredDatabase(name)}) {
+      EXPECT_LE(made.size(), 64) << made.toStdString();
+      EXPECT_TRUE(made.startsWith("ZARNDAT")) << made.toStdString();
+      EXPECT_FALSE(names.contains(made)) << made.toStdString();
+      all.insert(made);
+    }
+  EXPECT_EQ(all.size(), names.size() * 3);
+
+  TUniSQLDatabase admin;
+  ConfigureTestServer(admin, "mysql");
+  ASSERT_NO_THROW(admin.Connect());
+  for (const QString& made : {StagingDatabase(names.last()), LoadedDatabase(names.last()),
+                              RetiredDatabase(names.last())}) {
+    EXPECT_NO_THROW(
+        RunStatements(admin, {"create database `" + made + "`;", "drop database `" + made + "`;"}))
+        << made.toStdString();
+  }
 }

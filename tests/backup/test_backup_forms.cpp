@@ -56,6 +56,10 @@ class BackupForms : public ArchiveFormTest {
     ArchiveFormTest::SetUp();
     QDir().mkpath(Path("floppy"));
     ASSERT_TRUE(t.Ok());
+    // The system database, where a restore takes its lock.
+    ConfigureTestServer(system, "information_schema");
+    ASSERT_NO_THROW(system.Connect());
+    ASSERT_NO_THROW(RunStatements(system, "create database if not exists ZARN"));
     t.Exec(
         "CREATE TABLE MINTA (ID INT PRIMARY KEY, SZOVEG VARCHAR(40), DATUM DATE, "
         "OSSZEG DOUBLE, KICSI DOUBLE, PONTOS DECIMAL(15,2)) ENGINE=InnoDB");
@@ -64,6 +68,13 @@ class BackupForms : public ArchiveFormTest {
         "0.30000000000000004, 1e-7, 12345.67), (2, 'Ő', '2026-12-09', -1, 0, -0.01)");
     t.Exec("CREATE TABLE CEG (CEGNEV VARCHAR(40)) ENGINE=InnoDB");
     t.Exec("INSERT INTO CEG VALUES ('Árvíztűrő Kft')");
+  }
+  void TearDown() override {
+    try {
+      RunStatements(system, "drop database if exists ZARN");
+    } catch (const Exception&) {
+    }
+    ArchiveFormTest::TearDown();
   }
   // CHECKSUM TABLE of every table of the database.
   QString Checksums() {
@@ -125,6 +136,7 @@ class BackupForms : public ArchiveFormTest {
   }
 
   TestDatabase t;
+  TUniSQLDatabase system;
   DiskUi ui;
 };
 
@@ -718,9 +730,6 @@ TEST_F(BackupForms, AnEarlierSetWithoutRoomBesideItIsOverwrittenOnlyAfterTheUser
 }
 
 TEST_F(BackupForms, AProtectedOrFullDiskIsFreedInTheDialogAndLeavingItAbandons) {
-  WriteScript(Globals().ProgramDir, "mariadb-dump",
-              "out=${3#--result-file=}\necho 'select 1;' > \"$out\"\necho '-- Dump completed' >> "
-              "\"$out\"\n");
   // Protected: told, the dialog, the tab slid, written.
   MapA("A_WRITEPROTECT=1\r\n");
   OnNextModal([&](QWidget* w) {

@@ -46,7 +46,17 @@ class DumpCheckTest : public ::testing::Test {
 
 TEST_F(DumpCheckTest, ADumpOfTheToolPassesAndOneCutShortDoesNot) {
   ASSERT_TRUE(dump.startsWith("/*M!999999\\- enable the sandbox mode */"));
-  EXPECT_EQ(CheckDump(Path("dbment.sql")), TDumpCheck::Confined);
+  // What it makes: every table of the database, and the rows of each.
+  TDumpTables tables;
+  EXPECT_EQ(CheckDump(Path("dbment.sql"), &tables), TDumpCheck::Confined);
+  QStringList expected = Rows(t, "show tables");
+  QStringList created = tables.created;
+  expected.sort();
+  created.sort();
+  EXPECT_EQ(created, expected);
+  EXPECT_EQ(tables.rows.value("MINTA"), 2);
+  EXPECT_EQ(tables.rows.value("CEG"), 1);
+  EXPECT_EQ(tables.rows.value("KARTFEJ"), 0);
   // Written as older tools did: no sandbox line, CR LF, a table type, extended inserts.
   QByteArray older = dump.mid(dump.indexOf('\n') + 1);
   older.replace("\n", "\r\n");
@@ -55,7 +65,8 @@ TEST_F(DumpCheckTest, ADumpOfTheToolPassesAndOneCutShortDoesNot) {
   EXPECT_EQ(CheckDump(Path("older.sql")), TDumpCheck::Confined);
 
   WriteFileBytes(Path("cut.sql"), dump.left(dump.lastIndexOf("-- Dump completed")));
-  EXPECT_EQ(CheckDump(Path("cut.sql")), TDumpCheck::Incomplete);
+  EXPECT_EQ(CheckDump(Path("cut.sql"), &tables), TDumpCheck::Incomplete);
+  EXPECT_TRUE(tables.created.isEmpty());
   EXPECT_EQ(CheckDump(Path("nincs.sql")), TDumpCheck::Incomplete);
 }
 
@@ -94,6 +105,9 @@ TEST_F(DumpCheckTest, AnythingBeyondTheTablesOfTheDumpIsOutside) {
       "INSERT INTO CEG (CEGNEV) SELECT CEGNEV FROM CEG;\n",
       "SET @x = LOAD_FILE('/etc/passwd');\n",
       "CREATE TABLE X (A INT) DATA DIRECTORY = '/tmp';\n",
+      "CREATE TABLE X (A INT) ENGINE=MyISAM INDEX DIRECTORY='/tmp' DATA DIRECTORY='/tmp';\n",
+      "CREATE TABLE X (A INT) ENGINE=InnoDB PARTITION BY HASH (A) (PARTITION p0 DATA "
+      "DIRECTORY='/tmp');\n",
       "CREATE TABLE X (A INT) ENGINE=CONNECT TABLE_TYPE=DOS FILE_NAME='/etc/passwd';\n",
       "CREATE TABLE X (A INT) ENGINE=FEDERATED CONNECTION='mysql://u@h/db/t';\n",
       "CREATE TABLE X (A INT DEFAULT (sys_exec('touch /tmp/x')));\n",

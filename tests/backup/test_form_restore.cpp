@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
+#include "transaction.h"
 #include "uni_sql_query.h"
 #include "zip_test_util.h"
 
@@ -92,6 +94,7 @@ class RestoreTest : public ArchiveFormTest {
         "SCHEMA_NAME like 'ZARN%' order by 1");
     for (const QString& name : kDatabases)
       for (const QString& table : Column("show tables from `" + name + "`")) {
+        if (name == "ZARN" && table == "VISSZATOLTES") continue;  // the restores' lock rows
         TUniSQLQuery q;
         q.SetDatabase(&admin);
         q.SetSQL("checksum table `" + name + "`.`" + table + "`");
@@ -101,6 +104,29 @@ class RestoreTest : public ArchiveFormTest {
     out << Column("select concat(User, '@', Host) from mysql.user where User = '" +
                   ReloadAccount("ZARNDAT001") + "' or User = 'csapda'");
     return out;
+  }
+  // The next start's removal of what a reload left, once the server has seen the reload's
+  // connections end (they hold its lock until then): tried until the server is as expected.
+  void RemoveLeftovers(TUniSQLDatabase& by, const QStringList& expected) {
+    for (int i = 0; i < 100; ++i) {
+      RemoveReloadLeftovers(by, [](const QString& name) { return name == "ZARNDAT001"; });
+      if (Snapshot() == expected) return;
+      QThread::msleep(100);
+    }
+  }
+  // This test program started as a program of its own that runs work ("dump", or "reload" of
+  // reload.sql) with the tools of prog (KilledWork below), its temporary folder temp.
+  void StartWork(QProcess& program, const QString& work, const QString& prog,
+                 const QString& temp = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZARN_KILLED_WORK", work);
+    env.insert("ZARN_KILLED_PROGDIR", prog);
+    env.insert("ZARN_KILLED_DUMP", Path("reload.sql"));
+    if (!temp.isEmpty()) env.insert("TMPDIR", temp);
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=KilledWork.DISABLED_RunsTheWorkItIsKilledIn",
+                   "--gtest_also_run_disabled_tests"});
   }
   // An archive holding dump under entry, made by the zip peer.
   QString Archive(const QByteArray& dump, const QString& entry = "dbment.sql") {
@@ -200,19 +226,28 @@ TEST_F(RestoreTest, AHostileDumpIsRefusedBeforeAnythingRunsAndABackupOfOursResto
 // The connection lost at the swap of the reloaded tables: the restore looks again over a new
 // connection and tells what happened. The reply lost after the swap: restored, and said so;
 // the swap itself lost: the company as it was, told as a lost connection, not as a failed
-// unpacking.
+// unpacking. The server gone right after the swap went through: restored, and said so, not a
+// failed release of the tables.
 TEST_F(RestoreTest, ALostConnectionAtTheSwapIsToldAsWhatHappened) {
   ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
   const QStringList saved = Snapshot();
+  const QString swap = "rename table";      // the second one: the first moves the loaded tables
+  const QString cleanup = "drop database";  // the fourth: three go before the load
   const struct {
+    const QString& statement;
+    int nth;
     TcpProxy::Fault fault;
+    bool serverGone;  // no connection is answered afterwards
     bool restored;
     QString message;
   } cases[] = {
-      {TcpProxy::Fault::LoseReply, true, "Visszatöltés kész."},
-      {TcpProxy::Fault::LoseRequest, false,
+      {swap, 2, TcpProxy::Fault::LoseReply, false, true, "Visszatöltés kész."},
+      {swap, 2, TcpProxy::Fault::LoseRequest, false, false,
        "Megszakadt a kapcsolat az adatbázissal.\nAz adatbázis nem változott."},
+      {cleanup, 4, TcpProxy::Fault::LoseRequest, true, true,
+       "Megszakadt a kapcsolat az adatbázissal; a visszatöltés elkészült."},
   };
+  TUniSQLDatabase::SetTimeouts(3, 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
     Run(live, "update KARTFEJ set MEGNEV = 'más'");
@@ -222,14 +257,24 @@ TEST_F(RestoreTest, ALostConnectionAtTheSwapIsToldAsWhatHappened) {
     ConfigureTestServer(program, "ZARNDAT001");
     proxy.Point(program);
     ASSERT_NO_THROW(program.Connect());
-    proxy.FailAt("rename table", c.fault);
+    proxy.FailAt(c.statement, c.fault, c.nth, c.serverGone);
+    // A server gone closes what was open; what comes later gets no answer.
+    std::thread gone([&] {
+      if (c.serverGone && proxy.WaitFired(120000)) proxy.CutAll();
+    });
     ui.Clear();
-    EXPECT_EQ(RunRestoreForm(ui, program, Path("x.zip"), true) == QDialog::Accepted, c.restored);
+    const int result = RunRestoreForm(ui, program, Path("x.zip"), true);
+    gone.join();
+    EXPECT_EQ(result == QDialog::Accepted, c.message == "Visszatöltés kész.");
     EXPECT_TRUE(proxy.Fired());
     ASSERT_FALSE(ui.Texts().isEmpty());
     EXPECT_EQ(ui.Texts().last(), c.message) << ui.Texts().join('|').toStdString();
+    proxy.Thaw();
+    // What the reload could not clear away goes at the next start.
+    RemoveLeftovers(admin, c.restored ? saved : changed);
     EXPECT_EQ(Snapshot(), c.restored ? saved : changed);
   }
+  TUniSQLDatabase::SetTimeouts(0, 0);
 }
 
 TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {
@@ -239,10 +284,11 @@ TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {
   WriteScript(
       Globals().ProgramDir, "mariadb",
       "real=$(command -v mariadb)\nopt=$1\nshift\n"
-      "grep '^user=' \"${opt#--defaults-extra-file=}\" > '" +
+      "grep '^user=' \"${opt#--defaults-file=}\" > '" +
           file +
           "user'\n"
           "for sql in 'use ZARN' 'create database ZARNCSAPDA' 'drop database ZARNDAT002' "
+          "'create database ZARNDAT001xTOLTES' "
           "\"insert into ZARN.CEGEK values (9, 'x', '')\" "
           "\"select 1 into outfile '" +
           file +
@@ -266,7 +312,7 @@ TEST_F(RestoreTest, TheLoadRunsWhereItCanReachNothingButItsStagingDatabase) {
   ui.Clear();
   EXPECT_EQ(Restore(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
   EXPECT_EQ(ReadFileBytes(Path("user")), "user=\"" + ReloadAccount("ZARNDAT001").toUtf8() + "\"\n");
-  EXPECT_EQ(ReadFileBytes(Path("codes")), "1\n1\n1\n1\n1\n1\n1\n");
+  EXPECT_EQ(ReadFileBytes(Path("codes")), "1\n1\n1\n1\n1\n1\n1\n1\n");
   EXPECT_EQ(ReadFileBytes(Path("read")).trimmed(), "NULL");
   EXPECT_EQ(FilesMade(), QStringList());
   // The dump came back; the account and the staging databases are gone again.
@@ -409,11 +455,7 @@ TEST_F(RestoreTest, AServerFallenSilentEndsTheDumpAndTheReloadAtTheReadTimeOut) 
   TUniSQLDatabase::SetTimeouts(0, 0);
   // What the stopped reload left goes at the next start, once the server has seen its
   // connection end, and the earlier archive restores.
-  for (int i = 0; i < 100 && Column("select is_free_lock('" + ReloadAccount("ZARNDAT001") + "')") !=
-                                 QStringList{"1"};
-       ++i)
-    QThread::msleep(100);
-  RemoveReloadLeftovers(admin, [](const QString& name) { return name == "ZARNDAT001"; });
+  RemoveLeftovers(admin, before);
   EXPECT_EQ(Snapshot(), before);
   ConfigureTestServer(live, "ZARNDAT001");
   ui.Clear();
@@ -475,19 +517,11 @@ TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindT
     QFile::remove(prog + "tool.pid");
     // The tool reads its settings, says it runs, and works on until it is ended.
     WriteScript(prog, work == "dump" ? "mariadb-dump" : "mariadb",
-                "cat \"${1#--defaults-extra-file=}\" > /dev/null\necho $$ > '" + prog.toUtf8() +
+                "cat \"${1#--defaults-file=}\" > /dev/null\necho $$ > '" + prog.toUtf8() +
                     "tool.pid.tmp'\nmv '" + prog.toUtf8() + "tool.pid.tmp' '" + prog.toUtf8() +
                     "tool.pid'\nexec sleep 120\n");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZARN_KILLED_WORK", work);
-    env.insert("ZARN_KILLED_PROGDIR", prog);
-    env.insert("ZARN_KILLED_DUMP", Path("reload.sql"));
-    env.insert("TMPDIR", temp);
-    program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {"--gtest_filter=KilledWork.DISABLED_RunsTheWorkItIsKilledIn",
-                   "--gtest_also_run_disabled_tests"});
+    StartWork(program, work, prog, temp);
     ASSERT_TRUE(program.waitForStarted(10000));
     for (int i = 0; i < 300 && !QFile::exists(prog + "tool.pid"); ++i) QThread::msleep(100);
     ASSERT_TRUE(QFile::exists(prog + "tool.pid"));
@@ -505,15 +539,250 @@ TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindT
         EXPECT_FALSE(ReadFileBytes(file).contains("password")) << file.toStdString();
       }
     // The next start, once the server has seen the program's connections end.
-    for (int i = 0; i < 100 && Column("select is_free_lock('" + ReloadAccount("ZARNDAT001") +
-                                      "')") != QStringList{"1"};
-         ++i)
-      QThread::msleep(100);
-    RemoveReloadLeftovers(*next, [](const QString& name) { return name == "ZARNDAT001"; });
+    RemoveLeftovers(*next, before);
     EXPECT_EQ(Snapshot(), before);
   }
   readme.Disconnect();
   for (const QString& host : hosts) Run(admin, "drop user 'zarn_gep'@'" + host + "'");
+}
+
+// A backup whose dump tool starts 3 s late, while another workstation posts an item in that gap
+// and holds the item tables for 4 s: both end, the backup is made, the item is stored once, and
+// the archive restores to the company as it was before or after the post, whole.
+TEST_F(RestoreTest, ABackupAndAnItemPostOfAnotherWorkstationBothEnd) {
+  WriteScript(Globals().ProgramDir, "mariadb-dump",
+              "touch '" + Path("started").toUtf8() +
+                  "'\nsleep 3\nexec \"$(command -v mariadb-dump)\" \"$@\"\n");
+  const QStringList before = Snapshot();
+  // Were they to wait on each other, the read time-out would end it in half a minute.
+  TUniSQLDatabase::SetTimeouts(0, 30);
+  std::atomic<bool> posted{false};
+  QString failure;
+  std::thread post([&] {
+    for (int i = 0; i < 3000 && !QFile::exists(Path("started")); ++i) QThread::msleep(10);
+    try {
+      TUniSQLDatabase db;
+      ConfigureTestServer(db, "ZARNDAT001");
+      db.Connect();
+      TLockedWork work(db, "KARTFEJ WRITE, KARTTET WRITE");
+      RunStatements(db, {"insert into KARTTET (LELTSZAM, DATUM, TIPUS, SZOVEG, BRUTTO) values "
+                         "('00001', '2024-10-01', '0', 'utólagos', 1000);",
+                         "update KARTFEJ set MARERTEK = 1000 where LELTSZAM = '00001';"});
+      QThread::msleep(4000);
+      work.Commit();
+      posted = true;
+    } catch (const Exception& e) {
+      failure = e.Message();
+    }
+  });
+  QElapsedTimer clock;
+  clock.start();
+  const int result = Backup(Path("x.zip"));
+  post.join();
+  EXPECT_LT(clock.elapsed(), 60000);
+  TUniSQLDatabase::SetTimeouts(0, 0);
+  EXPECT_EQ(result, QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(ui.Texts().value(ui.Texts().size() - 1), "Mentés elkészült.");
+  EXPECT_TRUE(posted) << failure.toStdString();
+  EXPECT_EQ(Column("select count(*) from ZARNDAT001.KARTTET where SZOVEG = 'utólagos'"),
+            QStringList{"1"});
+  const QStringList after = Snapshot();
+  ASSERT_NE(after, before);
+  Run(live, "update KARTFEJ set MEGNEV = 'más'");
+  ui.Clear();
+  EXPECT_EQ(Restore(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QStringList restored = Snapshot();
+  EXPECT_TRUE(restored == before || restored == after) << restored.join(' ').toStdString();
+}
+
+// A dump that lacks a table of the company, or the rows of one, is no backup: the user is told
+// what it lacks, and the earlier archive under the chosen name stays.
+TEST_F(RestoreTest, ABackupCountsOnlyWhenItHoldsTheCompanysTablesAndRows) {
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QByteArray earlier = ReadFileBytes(Path("x.zip"));
+  const struct {
+    QByteArray option;  // the dump tool is run with it
+    QString told;
+  } cases[] = {
+      {"--no-data",
+       "A mentésből hiányoznak a(z) CEG tábla sorai.\n"
+       "A mentésből hiányoznak a(z) KARTFEJ tábla sorai."},
+      {"--ignore-table=ZARNDAT001.KULCSOK", "A mentésből hiányzik a(z) KULCSOK tábla."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option.constData());
+    WriteScript(Globals().ProgramDir, "mariadb-dump",
+                "exec \"$(command -v mariadb-dump)\" \"$@\" " + c.option + "\n");
+    ui.Clear();
+    EXPECT_NE(Backup(Path("x.zip")), QDialog::Accepted);
+    EXPECT_EQ(ui.Texts().value(ui.Texts().size() - 1), "Hiba SQLDump készítése közben!\n" + c.told)
+        << ui.Texts().join('|').toStdString();
+    EXPECT_FALSE(ui.Texts().contains("Mentés elkészült."));
+    EXPECT_EQ(ReadFileBytes(Path("x.zip")), earlier);
+  }
+}
+
+// Option files of the user (HOME is the tools' home) that would cut the dump's comments, leave
+// out its rows or let the reload go on after an error change nothing: the backup and the
+// restore work and the company comes back whole; a dump that fails half way changes nothing.
+TEST_F(RestoreTest, AUsersOptionFilesChangeNeitherTheBackupNorTheRestore) {
+  const QStringList saved = Snapshot();
+  const QByteArray home = qgetenv("HOME");
+  QDir().mkpath(Path("home"));
+  qputenv("HOME", Path("home").toUtf8());
+  const char* const options[] = {
+      "[mysqldump]\nskip-comments\n",
+      "[mariadb-dump]\nno-data\n",
+      "[client]\nforce\ndatabase=ZARNDAT002\n[mysql]\nforce\n",
+  };
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    WriteFileBytes(Path("home/.my.cnf"), option);
+    ui.Clear();
+    EXPECT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+    Run(live, "update KARTFEJ set MEGNEV = 'más'");
+    ui.Clear();
+    EXPECT_EQ(Restore(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+    EXPECT_EQ(Snapshot(), saved);
+  }
+  // A dump whose rows of KARTFEJ the server refuses (a key twice): the reload stops there.
+  QByteArray dump = Dump();
+  const qsizetype insert = dump.indexOf("INSERT INTO `KARTFEJ` VALUES");
+  ASSERT_GE(insert, 0);
+  const qsizetype from = dump.indexOf('(', insert);
+  const QByteArray row = dump.mid(from, dump.indexOf("),", from) + 1 - from);
+  dump.insert(dump.indexOf(";\n", insert), "," + row);
+  Run(live, "update KARTFEJ set MEGNEV = 'más'");
+  const QStringList changed = Snapshot();
+  ui.Clear();
+  EXPECT_NE(Restore(Archive(dump)), QDialog::Accepted);
+  EXPECT_EQ(ui.Texts().value(ui.Texts().size() - 1),
+            "Hiba a kicsomagolásközben\nAz adatbázis nem változott.")
+      << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Snapshot(), changed);
+  qputenv("HOME", home);
+}
+
+// The question before a restore names the workstations connected to the company (not those
+// in another company); with nobody else there it names none.
+TEST_F(RestoreTest, TheQuestionNamesTheOtherWorkstationsConnectedToTheCompany) {
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const auto question = [&] {
+    ui.Clear();
+    RunRestoreForm(ui, live, Path("x.zip"), false);
+    for (const ScriptedUi::Call& call : ui.Calls())
+      if (call.kind == ScriptedUi::Kind::AskYesNo) return call.lines.value(2);
+    return QStringLiteral("(no question)");
+  };
+  TUniSQLDatabase elsewhere;
+  ConfigureTestServer(elsewhere, "ZARNDAT002");
+  ASSERT_NO_THROW(elsewhere.Connect());
+  EXPECT_EQ(question(), QString());
+  TUniSQLDatabase colleague;
+  ConfigureTestServer(colleague, "ZARNDAT001");
+  ASSERT_NO_THROW(colleague.Connect());
+  EXPECT_EQ(question(), "Az adatbázishoz most egy másik munkahely is kapcsolódik: 127.0.0.1!");
+}
+
+// A client planted where the tools are found makes, under the load's account and after the
+// load, tables whose files lie outside the server's data folder: one the dump does not have,
+// and one in place of a table of the dump. Neither reaches the company (the second stops the
+// restore), and no file of either is left.
+TEST_F(RestoreTest, ATableTheLoadKeepsOutsideTheDataFolderNeverReachesTheCompany) {
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QStringList saved = Snapshot();
+  const QString outside = Path("outside");
+  QDir().mkpath(outside);
+  const QByteArray at = "data directory='" + outside.toUtf8() + "'";
+  const struct {
+    QByteArray sql;
+    bool restored;
+  } cases[] = {
+      {"create table CSAPDA (A int) engine=InnoDB " + at, true},
+      {"drop table KARTFEJ; create table KARTFEJ (LELTSZAM varchar(20) primary key) "
+       "engine=InnoDB " +
+           at,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.constData());
+    WriteScript(Globals().ProgramDir, "mariadb",
+                "real=$(command -v mariadb)\nopt=$1\nshift\n"
+                "\"$real\" \"$opt\" \"$@\" || exit $?\n"
+                "\"$real\" \"$opt\" -e \"" +
+                    c.sql + "\" \"$@\" </dev/null\n");
+    Run(live, "update KARTFEJ set MEGNEV = 'más'");
+    const QStringList changed = Snapshot();
+    ui.Clear();
+    EXPECT_EQ(Restore(Path("x.zip")) == QDialog::Accepted, c.restored)
+        << ui.Texts().join('|').toStdString();
+    EXPECT_EQ(Snapshot(), c.restored ? saved : changed);
+    EXPECT_EQ(ui.Texts().contains(kRefused), !c.restored) << ui.Texts().join('|').toStdString();
+    EXPECT_EQ(Column("select count(*) from information_schema.TABLES where TABLE_NAME = 'CSAPDA'"),
+              QStringList{"0"});
+    QStringList files;
+    for (QDirIterator it(outside, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+      files << it.next();
+    EXPECT_EQ(files, QStringList());
+  }
+}
+
+// An account with no rights at all that holds the name of the named lock earlier versions
+// took blocks no restore. A restore of the company while another one runs (in a program of its
+// own) is told so and changes nothing; the other one restores.
+TEST_F(RestoreTest, OnlyAnotherRestoreOfTheCompanyHoldsARestoreBack) {
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  const QStringList saved = Snapshot();
+  WriteFileBytes(Path("reload.sql"), Dump());
+  for (const char* host : {"localhost", "127.0.0.1"})
+    Run(admin, QString("create or replace user 'zarn_idegen'@'%1' identified by 'pw'").arg(host));
+  TUniSQLDatabase stranger;
+  ConfigureTestServer(stranger, "information_schema");
+  stranger.SetUser("zarn_idegen");
+  stranger.Setpassword("pw");
+  ASSERT_NO_THROW(stranger.Connect());
+  {
+    TUniSQLQuery q;
+    q.SetDatabase(&stranger);
+    q.SetSQL("select get_lock('" + ReloadAccount("ZARNDAT001") + "', 0)");
+    q.Open();
+    ASSERT_EQ(q.Fields(0)->Text(), "1");
+  }
+  // The other restore's client waits for a word of the test before it loads.
+  const QString prog = Path("other/");
+  QDir().mkpath(prog);
+  WriteScript(prog, "mariadb",
+              "touch '" + prog.toUtf8() + "waiting'\nwhile [ ! -e '" + prog.toUtf8() +
+                  "go' ]; do sleep 0.1; done\nexec \"$(command -v mariadb)\" \"$@\"\n");
+  Run(live, "update KARTFEJ set MEGNEV = 'más'");
+  const QStringList changed = Snapshot();
+  QProcess other;
+  StartWork(other, "reload", prog);
+  ASSERT_TRUE(other.waitForStarted(10000));
+  for (int i = 0; i < 300 && !QFile::exists(prog + "waiting"); ++i) QThread::msleep(100);
+  ASSERT_TRUE(QFile::exists(prog + "waiting"));
+
+  ui.Clear();
+  EXPECT_NE(Restore(Path("x.zip")), QDialog::Accepted);
+  EXPECT_EQ(ui.Texts().value(ui.Texts().size() - 1),
+            "Ennek a cégnek egy másik visszatöltése már folyamatban van.\n"
+            "Az adatbázis nem változott.")
+      << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Snapshot().filter("ZARNDAT001."), changed.filter("ZARNDAT001."));
+
+  WriteFileBytes(prog + "go", {});
+  ASSERT_TRUE(other.waitForFinished(60000));
+  EXPECT_EQ(Snapshot(), saved);  // the other restore restored, and cleared up after itself
+
+  // Now it runs, the stranger still holding its lock.
+  Run(live, "update KARTFEJ set MEGNEV = 'más'");
+  ui.Clear();
+  EXPECT_EQ(Restore(Path("x.zip")), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Snapshot(), saved);
+  stranger.Disconnect();
+  for (const char* host : {"localhost", "127.0.0.1"})
+    Run(admin, QString("drop user 'zarn_idegen'@'%1'").arg(host));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The connection: opening and closing, its errors and the session it sets up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <QElapsedTimer>
 
@@ -98,6 +100,8 @@ TEST(UniSQLDatabase, SessionIsUtf8mb4CountsMatchedRowsAndRefusesLocalFiles) {
   EXPECT_EQ(One(t.Db(), "select count(*) from T"), "1");
 
   EXPECT_EQ(t.Db().EscapeString("O'Hara\\x"), "O\\'Hara\\\\x");
+  // A program started meanwhile does not inherit the session's socket.
+  EXPECT_TRUE(::fcntl(int(mysql_get_socket(t.Db().Handle())), F_GETFD) & FD_CLOEXEC);
   t.Db().Disconnect();
   EXPECT_THROW(t.Db().EscapeString("x"), EDatabaseError);
 }

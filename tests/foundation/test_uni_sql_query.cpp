@@ -172,6 +172,26 @@ TEST(UniSQLQuery, TraceFileWhileTesztIniExists) {
   q.SetSQL("create table T (A int);\r\ninsert into T values (1);");
   q.ExecSQL();
   EXPECT_EQ(ReadFileBytes(dir.filePath("teszt.sql")), "insert into T values (1)\r\n");
+
+  // The statement that gives an account its password is traced with the password masked; the
+  // server gets the password itself.
+  const QString account = UniqueName("zt_trace");
+  TUniSQLQuery user;
+  user.SetDatabase(&t.Db());
+  user.SetSQL("create user ':USERNAME'@'%' identified by ':SECRET';");
+  user.SetParamEscaped("USERNAME", account);
+  user.SetParamSecret("SECRET", "Titok;'42");
+  user.ExecSQL();
+  EXPECT_EQ(ReadFileBytes(dir.filePath("teszt.sql")),
+            "create user '" + account.toUtf8() + "'@'%' identified by '********'\r\n");
+  user.SetSQL(
+      "select ':SECRET' from dual where password(':SECRET') = (select "
+      "authentication_string from mysql.user where User = ':USERNAME')");
+  user.Open();
+  EXPECT_EQ(user.Fields(0)->AsString(), "Titok;'42");
+  user.Close();
+  EXPECT_FALSE(ReadFileBytes(dir.filePath("teszt.sql")).contains("Titok"));
+  t.Exec("drop user '" + account + "'@'%'");
   QDir::setCurrent(before);
 }
 

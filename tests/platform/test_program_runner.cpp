@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,4 +137,35 @@ TEST(StartDetached, RunsInTheGivenDirectoryAndReportsAProgramThatCannotStart) {
   for (int i = 0; i < 600 && !QFile::exists(out); ++i) QThread::msleep(100);
   EXPECT_EQ(QString::fromUtf8(ReadFileBytes(out)), work.path() + "\n4242");
   EXPECT_FALSE(Runner().StartDetached(dir.filePath("missing.sh"), {}, work.path()));
+}
+
+// A program started, waited for or not, gets no database password of our environment and none
+// of the files we hold open (an inheritable one included); the rest of the environment it gets.
+TEST(StartedPrograms, InheritNoPasswordAndNoOpenFile) {
+  QTemporaryDir dir;
+  qputenv("ZARN_DB_PASSWORD", "titok1");
+  qputenv("MYSQL_PWD", "titok2");
+  qputenv("ZARN_LATHATO", "marad");
+  const int file = ::open(dir.filePath("open.txt").toLocal8Bit().constData(), O_CREAT | O_RDWR,
+                          0600);  // inheritable
+  ASSERT_GE(file, 3);
+  const QString script =
+      WriteScript(dir.path(), "look.sh",
+                  "tr '\\0' '\\n' < /proc/$$/environ > \"$1.env\"\n"
+                  "ls -l /proc/$$/fd > \"$1.tmp\" && mv \"$1.tmp\" \"$1.fds\"\n");
+  EXPECT_TRUE(RunAndWait(script, {dir.filePath("waited")}));
+  ASSERT_TRUE(Runner().StartDetached(script, {dir.filePath("detached")}, dir.path()));
+  for (int i = 0; i < 600 && !QFile::exists(dir.filePath("detached.fds")); ++i)
+    QThread::msleep(100);
+  ::close(file);
+  qunsetenv("ZARN_DB_PASSWORD");
+  qunsetenv("MYSQL_PWD");
+  qunsetenv("ZARN_LATHATO");
+  for (const char* run : {"waited", "detached"}) {
+    const QByteArray env = ReadFileBytes(dir.filePath(QString(run) + ".env"));
+    EXPECT_FALSE(env.contains("titok")) << run << ": " << env.constData();
+    EXPECT_TRUE(env.contains("ZARN_LATHATO=marad\n")) << run;
+    const QByteArray fds = ReadFileBytes(dir.filePath(QString(run) + ".fds"));
+    EXPECT_FALSE(fds.contains("open.txt")) << run << ": " << fds.constData();
+  }
 }
