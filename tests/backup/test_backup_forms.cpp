@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -805,26 +804,6 @@ TEST_F(BackupForms, WithLocalhostAndAPortTheToolsReachTheSameServer) {
       << ui.Texts().join('|').toStdString();
   EXPECT_EQ(Checksums(), before);
 }
-
-// Writes beyond limit bytes fail from now on, as on a full disk, until the object goes.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit r = m_old;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_handler);
-  }
-
- private:
-  rlimit m_old;
-  sighandler_t m_handler;
-};
 
 TEST_F(BackupForms, AFullTargetLeavesTheEarlierBackupAsItWas) {
   AddBulk(600000);  // an archive of about half a megabyte
