@@ -22,6 +22,11 @@ QString OldDescriptionTarget(const QString& chosen);
 // The files of the backup whose first file is first: first itself and, for a split set, the
 // later parts found beside it (in place or staged, see StagedName).
 QStringList BackupSetFiles(const QString& first);
+// The first file of the set the last backup of databaseName wrote, as the user named it
+// ("A:\KOVACS.SPL", "/home/anna/kovacs.zip"), kept in the user's ZARN.INI; "" when none is.
+QString LastBackupOf(const QString& databaseName);
+// Remembers it; a settings file that cannot be written leaves the earlier name.
+void RememberBackup(const QString& databaseName, const QString& firstFile);
 // "Lock tables", then one line per table, each "name read," and the last "name read;".
 QStringList LockText(const QStringList& tables);
 
