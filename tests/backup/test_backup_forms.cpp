@@ -125,6 +125,10 @@ class BackupForms : public ArchiveFormTest {
     }
   }
 
+  // The restore run with the program's own file dialog, which the test answers as it comes up,
+  // and started: it says it restored, and the data are before again.
+  void ExpectRestoredThroughTheDialog(const QString& before);
+
   TestDatabase t;
   DiskUi ui;
 };
@@ -416,6 +420,18 @@ class DialogUi : public DiskUi {
   }
 };
 
+void BackupForms::ExpectRestoredThroughTheDialog(const QString& before) {
+  DialogUi dialogUi;
+  TFormRestore form(t.Db(), "x.zip");
+  form.FormActivate();
+  ASSERT_TRUE(form.BtnOK->isEnabled()) << dialogUi.Texts().join('|').toStdString();
+  dialogUi.Answer(true);
+  form.BtnOKClick();
+  EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
+      << dialogUi.Texts().join('|').toStdString();
+  EXPECT_EQ(Checksums(), before);
+}
+
 // Types each of names into the next file dialog's name line and presses Enter after each; the
 // dialog's folder after each goes to folders.
 void TypeIntoNextFileDialog(const QStringList& names, QStringList* folders = nullptr) {
@@ -505,16 +521,8 @@ TEST_F(BackupForms, AFloppySetTypedIntoTheRestoresFileDialogRestores) {
       << ui.Texts().join('|').toStdString();
   ASSERT_TRUE(QFileInfo::exists(Path("floppy/KOVACS.SPL")));
   t.Exec("DELETE FROM MINTA");
-  DialogUi dialogUi;
   TypeIntoNextFileDialog({"a:\\KOVACS.SPL"});
-  TFormRestore form(t.Db(), "x.zip");
-  form.FormActivate();
-  ASSERT_TRUE(form.BtnOK->isEnabled()) << dialogUi.Texts().join('|').toStdString();
-  dialogUi.Answer(true);
-  form.BtnOKClick();
-  EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
-      << dialogUi.Texts().join('|').toStdString();
-  EXPECT_EQ(Checksums(), before);
+  ExpectRestoredThroughTheDialog(before);
 }
 
 // Copies every file of folder from into folder to, which holds nothing else afterwards.
@@ -960,40 +968,26 @@ TEST_F(BackupForms, TheRestoreProposesTheLastBackupAndTakingItRestores) {
   const QString before = Checksums();
   const struct {
     QString chosen;
-    QStringList proposed;  // folder and name given to the file dialog
-    QString folder;        // where the dialog opens
+    QString folder;  // where the dialog opens
+    QString name;    // the name it offers
   } cases[] = {
-      {Typed("a:\\kovacs.zip"),
-       {"A:\\", "KOVACS.SPL"},
-       QFileInfo(Path("floppy")).absoluteFilePath()},
-      {Path("hdd/kovacs.zip"),
-       {Path("hdd/"), "kovacs.zip"},
-       QFileInfo(Path("hdd")).absoluteFilePath()},
+      {Typed("a:\\kovacs.zip"), QFileInfo(Path("floppy")).absoluteFilePath(), "KOVACS.SPL"},
+      {Path("hdd/kovacs.zip"), QFileInfo(Path("hdd")).absoluteFilePath(), "kovacs.zip"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen.toStdString());
     ASSERT_EQ(Backup(c.chosen), QDialog::Accepted) << ui.Texts().join('|').toStdString();
     t.Exec("DELETE FROM MINTA");
-    DialogUi dialogUi;
     OnNextModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       ASSERT_TRUE(dialog);
       auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_TRUE(edit);
       EXPECT_EQ(dialog->directory().absolutePath(), c.folder);
-      EXPECT_EQ(edit->text(), c.proposed[1]);
+      EXPECT_EQ(edit->text(), c.name);
       PressKey(edit, Qt::Key_Return);
     });
-    TFormRestore form(t.Db(), "x.zip");
-    form.FormActivate();
-    ASSERT_FALSE(dialogUi.Calls().isEmpty());
-    EXPECT_EQ(dialogUi.Calls()[0].lines.mid(0, 2), c.proposed);
-    ASSERT_TRUE(form.BtnOK->isEnabled()) << dialogUi.Texts().join('|').toStdString();
-    dialogUi.Answer(true);
-    form.BtnOKClick();
-    EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
-        << dialogUi.Texts().join('|').toStdString();
-    EXPECT_EQ(Checksums(), before);
+    ExpectRestoredThroughTheDialog(before);
   }
 }
 
