@@ -15,9 +15,9 @@
 // succeeds, so a failed or killed write loses nothing and leaves no empty or cut file; when no
 // file can be made beside it, Rewrite fails and the old file stays. A name that is a link to
 // another file (or a second hard link) is never written: opening it for output fails with
-// I/O error kErrorLinkedFile and its message (LinkedFileText). Lines are written in the given code page with CR LF;
-// reading takes CR LF, LF, CR and CR CR LF as line ends and accepts a UTF-8 byte-order mark
-// (which selects UTF-8).
+// I/O error kErrorLinkedFile and its message (LinkedFileText).
+// Lines are written in the given code page with CR LF; reading takes CR LF, LF, CR and CR CR LF
+// as line ends and accepts a UTF-8 byte-order mark (which selects UTF-8).
 // With a file "noredeftxtfile.ini" in the current directory files are opened plainly: no
 // retries, no locks, and a missing file is not created for reading.
 class TextFile {
