@@ -18,6 +18,7 @@
 #include "data_source.h"
 #include "dialog_keys.h"
 #include "exceptions.h"
+#include "file_guard.h"
 #include "file_splitter.h"
 #include "floppy_drive.h"
 #include "form_setup.h"
@@ -181,9 +182,15 @@ bool TArchiveForm::Prepare(int helpContext, const QString& processText) {
   lbProgress->clear();
   // The note is for a server on another machine of the network.
   LBNET->setVisible(!IsLocalServerHost(m_connection.Host()));
+  QString linked;
   try {
     m_errorText = QStringLiteral("Hiba a munkakönyvtár létrehozása közben");
     m_workDir = WorkDirectory(m_connection.Databasename());
+    // A link in its place would put the dump and the archive in someone else's folder.
+    if (IsLinkedName(m_workDir)) {
+      linked = LinkedFileText(m_workDir);
+      throw Exception(m_errorText);
+    }
     if (!QDir().mkpath(m_workDir)) throw Exception(m_errorText);
     QFile::setPermissions(m_workDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -205,7 +212,8 @@ bool TArchiveForm::Prepare(int helpContext, const QString& processText) {
     if (!processText.isEmpty()) m_errorText = processText;
     QProcess->Open();
   } catch (const Exception&) {
-    Ui().MessageBox(m_errorText, QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
+    Ui().MessageBox(linked.isEmpty() ? m_errorText : m_errorText + "\n" + linked,
+                    QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
     Timer1->start();
     return false;
   }

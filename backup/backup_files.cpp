@@ -14,8 +14,10 @@
 #include "app_globals.h"
 #include "dump_check.h"
 #include "exceptions.h"
+#include "file_lookup.h"
 #include "file_splitter.h"
 #include "floppy_drive.h"
+#include "memory_ini_file.h"
 #include "uni_sql_database.h"
 #include "uni_sql_query.h"
 
@@ -77,6 +79,29 @@ QStringList BackupSetFiles(const QString& first) {
     files << part;
   }
   return files;
+}
+
+namespace {
+
+const QString kBackupsSection = QStringLiteral("MENTESEK");
+
+QString UserIni() { return ResolvePath(Globals().UserDir, QStringLiteral("ZARN.INI")); }
+
+}  // namespace
+
+QString LastBackupOf(const QString& databaseName) {
+  TMemoryIniFile ini(UserIni());
+  return ini.ReadString(kBackupsSection, databaseName, QString());
+}
+
+void RememberBackup(const QString& databaseName, const QString& firstFile) {
+  try {
+    TMemoryIniFile ini(UserIni());
+    ini.WriteString(kBackupsSection, databaseName, firstFile);
+    ini.UpdateFile();
+  } catch (const Exception&) {
+    // The settings file could not be read: only the next restore's proposal is lost.
+  }
 }
 
 TBackupRequest BackupRequestFor(const QString& databaseName, const QString& company,

@@ -23,6 +23,11 @@ QString OldDescriptionTarget(const QString& chosen);
 // The files of the backup whose first file is first: first itself and, for a split set, the
 // later parts found beside it (in place or staged, see StagedName).
 QStringList BackupSetFiles(const QString& first);
+// The first file of the set the last backup of databaseName wrote, as the user named it
+// ("A:\KOVACS.SPL", "/home/anna/kovacs.zip"), kept in the user's ZARN.INI; "" when none is.
+QString LastBackupOf(const QString& databaseName);
+// Remembers it; a settings file that cannot be written leaves the earlier name.
+void RememberBackup(const QString& databaseName, const QString& firstFile);
 
 // What the menu hands the backup and restore forms: "ZARNDAT001-2026-12-09.zip" and the three
 // description lines (database, company, date and time) joined by CR LF.

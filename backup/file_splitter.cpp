@@ -49,6 +49,13 @@ qint64 TFileSplitter::PartCount(qint64 n) const {
   return (n + kHeaderSize + m_reduceFirstSizeBy + m_size - 1) / m_size;
 }
 
+qint64 TFileSplitter::PartBytes(int disk) const {
+  const qint64 first = m_size - m_reduceFirstSizeBy;
+  if (disk <= 1) return qMin(first, m_total + kHeaderSize);
+  const qint64 start = first - kHeaderSize + qint64(disk - 2) * m_size;
+  return qBound<qint64>(0, m_total - start, m_size);
+}
+
 QString TFileSplitter::NextPartName(const QString& name, int number) {
   return ChangeExtension(name, QStringLiteral(".%1").arg(number, 3, 10, QChar('0')));
 }
@@ -62,6 +69,7 @@ bool TFileSplitter::IsSplitSet(const QString& path) {
 
 bool TFileSplitter::Split() {
   m_cancelled = false;
+  m_error = 0;
   const QString input = LocalPath(m_fileName);
   if (input.isEmpty() || !QFileInfo(input).isFile()) {
     Box(QStringLiteral("Input fájl '") + m_fileName + QStringLiteral("' nem található."),
@@ -77,6 +85,7 @@ bool TFileSplitter::Split() {
   QFile in(input);
   if (!in.open(QIODevice::ReadOnly)) return false;
   const qint64 total = in.size();
+  m_total = total;
   const qint64 parts = PartCount(total);
   if (parts > kMaxParts) return false;
 
@@ -98,21 +107,27 @@ bool TFileSplitter::Split() {
     if (descriptionStaged) RemoveFile(StagedName(m_descriptionFile));
     group.clear();
   };
-  const auto commit = [&] {
-    if (CommitStaged(descriptionStaged ? m_descriptionFile : QString(), group) != 0) return false;
-    descriptionStaged = false;
-    group.clear();
-    return true;
-  };
   const auto present = [&] {
     for (const QString& part : group)
       if (ExistingLocalPath(StagedName(part)).isEmpty()) return false;
     return !descriptionStaged || !ExistingLocalPath(StagedName(m_descriptionFile)).isEmpty();
   };
+  // Puts the staged parts in place; refused (a link where one goes), they are removed, unless
+  // some went in place already.
+  const auto commit = [&] {
+    m_error = CommitStaged(descriptionStaged ? m_descriptionFile : QString(), group);
+    if (m_error != 0) {
+      if (present()) discard();
+      return false;
+    }
+    descriptionStaged = false;
+    group.clear();
+    return true;
+  };
   for (int disk = 1; disk <= parts; ++disk) {
-    // A disk that can take no further part is left after this question: what it holds of the
-    // set goes in place first.
-    if (!group.isEmpty() && FreeSpace(name) < m_size && !commit()) return false;
+    // A disk that cannot take this part is left after this question: what it holds of the set
+    // goes in place first.
+    if (!group.isEmpty() && FreeSpace(name) < PartBytes(disk) && !commit()) return false;
     if (OnNeedDisk) {
       OnNeedDisk(this, uint16_t(disk), uint16_t(parts), cont);
     } else if (IsFloppyLetterPath(name) && disk > 1) {
@@ -160,6 +175,7 @@ bool TFileSplitter::Split() {
       if (!error) error = staged ? out.Finish() : 0;
       out.Close();
       if (!error) break;
+      m_error = error;
       const int answer =
           OnError ? OnError(this, uint16_t(disk), uint16_t(parts), uint16_t(error)) : 0;
       if (answer == 1) continue;
@@ -187,8 +203,8 @@ bool TFileSplitter::Join() {
   }
   if (m_fileName.isEmpty()) m_fileName = ChangeExtension(m_splitFileName, ".XXX");
   if (SameFileKey(m_splitFileName) == SameFileKey(m_fileName)) return false;
-  QFile out(LocalPath(m_fileName));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  TDiskFile out;
+  if (out.Create(m_fileName) != 0) return false;
   std::vector<char> buffer(size_t(qMax<qint64>(1, m_bufferSize)));
   int count = 0;
   int k = 0;
@@ -204,7 +220,12 @@ bool TFileSplitter::Join() {
       m_cancelled = true;
       return false;
     }
-    if (k > 0 && count < k + 1) return true;
+    if (k > 0 && count < k + 1) {
+      // The last write is on the disk before the file counts as whole.
+      if (out.Finish() == 0) return true;
+      Box(QStringLiteral("Fatális irási hiba. (101/3)"), QStringLiteral("Üzenet"));
+      return false;
+    }
     QFile part(ExistingLocalPath(name));
     if (!part.open(QIODevice::ReadOnly)) return false;
     if (k == 0) {
@@ -219,7 +240,7 @@ bool TFileSplitter::Join() {
       const qint64 got = part.read(buffer.data(), qint64(buffer.size()));
       if (got < 0) return false;
       if (got == 0) break;
-      if (out.write(buffer.data(), got) != got) {
+      if (out.Write(buffer.data(), got) != 0) {
         Box(QStringLiteral("Fatális irási hiba. (101/3)"), QStringLiteral("Üzenet"));
         return false;
       }

@@ -44,9 +44,13 @@ class TFileSplitter : public QObject {
   // True when every part was copied into FileName.
   bool Join();
   bool Cancelled() const { return m_cancelled; }
+  // The error code of the file operation that failed the last Split (0: none).
+  int Error() const { return m_error; }
 
   // Number of parts of a file of n bytes with the current sizes.
   qint64 PartCount(qint64 n) const;
+  // During a split: the bytes of part disk (from 1), the header included.
+  qint64 PartBytes(int disk) const;
   // The name of the part after name: its extension replaced by "." and number in three digits.
   static QString NextPartName(const QString& name, int number);
   // True when the file begins with the header of a split set, whatever its name.
@@ -64,4 +68,6 @@ class TFileSplitter : public QObject {
   qint64 m_bufferSize = 1457664;
   qint64 m_reduceFirstSizeBy = 0;
   bool m_cancelled = false;
+  int m_error = 0;
+  qint64 m_total = 0;  // bytes of the file being split
 };

@@ -34,6 +34,15 @@ namespace {
 const QString kFigyelem = QStringLiteral("FIGYELEM");
 enum { kElokeszites, kTomorites, kFelszabaditas, kMasolas };
 
+// The part of a set that a disk of capacity takes: the standard disk's parts leave room beside
+// them (the description, the file system's own); a larger disk is used up to that room.
+qint64 PartSize(qint64 capacity) {
+  constexpr qint64 kStandardDisk = 1457664;
+  constexpr qint64 kStandardPart = 1400000;
+  if (capacity >= kStandardDisk) return capacity - (kStandardDisk - kStandardPart);
+  return capacity * kStandardPart / kStandardDisk;
+}
+
 TArchiveForm::Texts BackupTexts() {
   return {"FormBackup",
           QStringLiteral("Adatbázis mentés"),
@@ -96,8 +105,18 @@ void TFormBackup::FormActivate() {
 
 qint64 TFormBackup::FloppyFree() const { return FloppyDriveSettings(m_driveLetter).Free(); }
 
+qint64 TFormBackup::Needed(int DiskID) const {
+  return FileSplitter1->PartBytes(DiskID) + (DiskID == 1 ? FileSplitter1->ReduceFirstSizeBy() : 0);
+}
+
 void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bool& Continue) {
   if (DiskID <= 0 || DiskID > NumOfDisks) return;
+  // A disk is asked for once the one in the drive is full: the splitter has put what it holds of
+  // the set in place by the same measure.
+  if (DiskID > 1 && FloppyFree() >= Needed(DiskID)) {
+    Continue = true;
+    return;
+  }
   Ui().MessageBox(
       QStringLiteral(" Kérem a %1.Lemezt!\n(Összesen %2 db)").arg(DiskID).arg(NumOfDisks),
       QStringLiteral("Floppy csere"), MsgType::Information, mbOK, mbOK);
@@ -112,7 +131,7 @@ void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bo
     settle();
     int result = 1;
     do {
-      if (FloppyFree() < FileSplitter1->Size()) {
+      if (FloppyFree() < Needed(DiskID)) {
         result = ShowNewFloppyDialog(letter, this);
         Continue = result == 1;
         settle();
@@ -120,18 +139,18 @@ void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bo
         Continue = true;
         break;
       }
-    } while (result == 1 && FloppyFree() < FileSplitter1->Size());
+    } while (result == 1 && FloppyFree() < Needed(DiskID));
     // The new set is put in place once all of it is written, when this disk has room for it
-    // beside the earlier one; else the earlier one goes as the first disk is left: told first.
-    if (!Continue || DiskID != 1 || told || !EarlierSetOnDisk() ||
-        FloppyFree() >= NumOfDisks * FileSplitter1->Size())
-      break;
+    // beside the earlier one (a set of one part has, once here); else the earlier one goes as
+    // the first disk is left: told first.
+    if (!Continue || DiskID != 1 || told || !EarlierSetOnDisk() || NumOfDisks == 1) break;
     told = true;
     Ui().ShowMessage2(QStringLiteral("Nincs elég hely a lemezen!"),
                       QStringLiteral("A lemezen lévő korábbi mentés felülíródik."));
     Continue = ShowNewFloppyDialog(letter, this) == 1;
     if (!Continue) break;
   }
+  bool descriptionGivenUp = false;
   if (Continue && DiskID == 1) {
     // The description is staged first: while its staged copy stands, the parts beside it are
     // not yet the set's.
@@ -143,6 +162,7 @@ void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bo
       // The copy's own error, so a protected disk is named as such.
       if (FileSplitter1Error(FileSplitter1, DiskID, NumOfDisks, error) != 1) {
         Continue = false;
+        descriptionGivenUp = true;
         break;
       }
     }
@@ -150,7 +170,10 @@ void TFormBackup::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, bo
   if (!Continue) {
     if (QTables->Active()) QTables->Close();
     QApplication::restoreOverrideCursor();
-    Ui().MessageBox(QStringLiteral("Mentés megszakitva."), kFigyelem, MsgType::Warning, mbOK, mbOK);
+    // Given up at the description the form just closes: the user left the copy himself.
+    if (!descriptionGivenUp)
+      Ui().MessageBox(QStringLiteral("Mentés megszakitva."), kFigyelem, MsgType::Warning, mbOK,
+                      mbOK);
     m_abandoned = true;
   }
 }
@@ -165,17 +188,19 @@ QChar TFormBackup::DescriptionDrive() const {
   return onFloppy.isEmpty() ? m_driveLetter : onFloppy[0].toUpper();
 }
 
-int TFormBackup::FileSplitter1Error(QObject*, int, int, int errorCode) {
+int TFormBackup::FileSplitter1Error(QObject*, int DiskID, int, int errorCode) {
   const QChar letter = DescriptionDrive();
   for (;;) {
-    if (FloppyFree() < FileSplitter1->Size())
+    if (FloppyFree() < Needed(DiskID))
       Ui().ShowMessage2(QStringLiteral("Nincs elég hely a lemezen!"), QString());
     else if (errorCode == kErrorWriteProtect)
       Ui().ShowMessage2(QStringLiteral("Az írásvédettséget meg kell szüntetni!"), QString());
     else if (errorCode != 0)
-      Ui().ShowMessage2(QStringLiteral("Hiba történt a lemez használata közben!"), QString());
+      // The drive layer's own word where it has one (a link refused, a name off the disk).
+      Ui().ShowMessage2(QStringLiteral("Hiba történt a lemez használata közben!"),
+                        LastDiskErrorText(errorCode));
     const int result = ShowNewFloppyDialog(letter, this);
-    if (result == 1 && FloppyFree() < FileSplitter1->Size()) continue;
+    if (result == 1 && FloppyFree() < Needed(DiskID)) continue;
     return result;
   }
 }
@@ -189,8 +214,14 @@ void TFormBackup::BtnOKClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QStringList description;
   for (int i = 0; i < ListBox1->count(); ++i) description << ListBox1->item(i)->text();
+  m_errorText = QStringLiteral("Hiba a zipinfo.txt írása közben");
   try {
     SaveStringsToFile(description, zipinfo);
+  } catch (const EInOutError& e) {
+    Fail(kFigyelem, e.Code() == kErrorLinkedFile ? e.Message() : QString());
+    return;
+  }
+  try {
     m_errorText = QStringLiteral("Hiba a tábla nevek lekérdezése közben");
     const QMap<QString, bool> before = TablesWithRows(m_connection);
     Step(kElokeszites, true);
@@ -236,6 +267,7 @@ void TFormBackup::BtnOKClick() {
     Fail(QStringLiteral("FIGYELEM !!!"));
     return;
   }
+  int copyError = 0;
   try {
     m_connection.Connect();
     Step(kTomorites, true);
@@ -259,18 +291,24 @@ void TFormBackup::BtnOKClick() {
       FileSplitter1->SetSplitFileName(m_splitName);
       FileSplitter1->SetFileName(workZip);
       FileSplitter1->SetDescriptionFile(m_descriptionTarget);
-      if (!FileSplitter1->Split()) throw Exception(m_errorText);
+      // Each disk is filled up to what it holds: a set that fits one disk takes one.
+      FileSplitter1->SetSize(PartSize(FloppyDriveSettings(m_driveLetter).capacity));
+      if (!FileSplitter1->Split()) copyError = FileSplitter1->Error() ? FileSplitter1->Error() : -1;
     } else {
       // Both in full beside the earlier ones before either is replaced, and replaced as a pair:
       // a full disk or a kill leaves an archive with its own description.
-      if (ReplaceFiles({{workZip, m_chosen}}, {zipinfo, m_descriptionTarget}) != 0)
-        throw Exception(m_errorText);
+      copyError = ReplaceFiles({{workZip, m_chosen}}, {zipinfo, m_descriptionTarget});
     }
-    if (!m_abandoned) Step(kMasolas, true);
+    if (copyError != 0) throw Exception(m_errorText);
+    if (!m_abandoned) {
+      // The restore proposes it next time.
+      RememberBackup(m_connection.Databasename(), upper.isEmpty() ? m_chosen : m_splitName);
+      Step(kMasolas, true);
+    }
     QFile::remove(workZip);
     QApplication::restoreOverrideCursor();
   } catch (const Exception&) {
-    Fail();
+    Fail(kFigyelem, LastDiskErrorText(copyError));
     return;
   }
   if (!m_abandoned)

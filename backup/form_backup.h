@@ -28,6 +28,8 @@ class TFormBackup : public TArchiveForm {
 
  private:
   qint64 FloppyFree() const;
+  // The room the part for disk DiskID needs: its bytes, and on the first disk the description's.
+  qint64 Needed(int DiskID) const;
   QChar DescriptionDrive() const;
   // The earlier backup of the chosen name (its first part or its description) on the disk.
   bool EarlierSetOnDisk() const;

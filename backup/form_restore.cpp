@@ -78,10 +78,13 @@ TFormRestore::TFormRestore(TUniSQLDatabase& connection, const QString& fileName,
 
 void TFormRestore::FormActivate() {
   if (!Prepare(5020, QStringLiteral("Hiba az aktiv felhasználók lekérdezése közben"))) return;
-  const QFileInfo proposed(m_fileName);
+  // The set the last backup of this company wrote ("A:\KOVACS.SPL" of a floppy), else the name
+  // received.
+  QString proposed = LastBackupOf(m_connection.Databasename());
+  if (proposed.isEmpty()) proposed = m_fileName;
+  const qsizetype cut = qMax(proposed.lastIndexOf('/'), proposed.lastIndexOf('\\')) + 1;
   m_chosen = DialogChoice(Ui().OpenFileName(
-      QString(), proposed.path() == QLatin1String(".") ? QString() : proposed.path(),
-      proposed.fileName(),
+      QString(), proposed.left(cut), proposed.mid(cut),
       QStringLiteral("Mentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok (*.zip)"),
       QStringLiteral("zip")));
   if (m_chosen.isEmpty()) {
@@ -127,6 +130,12 @@ void TFormRestore::FileSplitter1NeedDisk(QObject*, int DiskID, int NumOfDisks, b
   if (DiskID <= 1 || DiskID > NumOfDisks || !FloppyDriveOf(m_chosen)) return;
   QString part = m_chosen;
   for (int k = 1; k < DiskID; ++k) part = TFileSplitter::NextPartName(part, k);
+  // A disk may hold more than one part of a set (its last one in the room the others leave): a
+  // part in the drive already is read without a question.
+  if (!ExistingLocalPath(part).isEmpty()) {
+    Continue = true;
+    return;
+  }
   for (;;) {
     const MsgButton answer = Ui().MessageBox(
         QStringLiteral(" Kérem a %1.Lemezt!\n(Összesen %2 db)").arg(DiskID).arg(NumOfDisks),
@@ -184,7 +193,13 @@ void TFormRestore::BtnOKClick() {
     Fail(kFigyelem, unchanged);
   };
   Step(kElokeszites, false);
-  SaveStringsToFile(Lines(ListBox2), Globals().UserDir + QStringLiteral("OldABinfo.txt"));
+  // The description of the database as it was. It is kept in the user folder: the database's
+  // folder is the server's, and a file of another there stops the database from being dropped.
+  // Unwritten, the restore goes on without it and without a word.
+  try {
+    SaveStringsToFile(Lines(ListBox2), Globals().UserDir + QStringLiteral("OldABinfo.txt"));
+  } catch (const EInOutError&) {
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     m_errorText = QStringLiteral("Hiba a tábla nevek lekérdezése közben");

@@ -1,7 +1,6 @@
 #include "form_ujfloppy.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -75,19 +74,29 @@ void TFormUjfloppy::FillFiles() {
   FileListBox1->addItems(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name));
 }
 
+QString TFormUjfloppy::CurrentLetterPath() const {
+  const int row = DirectoryListBox1->currentRow();
+  QString path = QString(m_letter) + QStringLiteral(":\\");
+  if (row > 0) path += DirectoryListBox1->item(row)->text() + '\\';
+  return path;
+}
+
 void TFormUjfloppy::BtnTorlesClick() {
   QListWidgetItem* item = FileListBox1->currentItem();
   if (item) {
-    if (!QFile::remove(CurrentDirectory() + '/' + item->text()))
-      Ui().ShowMessage2(QStringLiteral("nem sikerült a törlés!"), QString());
+    // Through the drive layer, which keeps a protected disk as it is and says why.
+    const QString path = CurrentLetterPath() + item->text();
+    if (const int error = RemoveFile(path))
+      Ui().ShowMessage2(QStringLiteral("nem sikerült a törlés!"), DiskErrorText(error, path));
   }
   BtnUjLemezClick();
 }
 
 void TFormUjfloppy::BtnKonyvtarTorlesClick() {
   if (DirectoryListBox1->currentRow() > 0) {
-    if (!QDir(m_root).rmdir(DirectoryListBox1->currentItem()->text()))
-      Ui().ShowMessage2(QStringLiteral("Nem sikerült a törlés"), QString());
+    const QString path = CurrentLetterPath();
+    if (const int error = RemoveFolder(path))
+      Ui().ShowMessage2(QStringLiteral("Nem sikerült a törlés"), DiskErrorText(error, path));
   }
   done(1);
 }

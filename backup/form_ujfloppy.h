@@ -28,6 +28,8 @@ class TFormUjfloppy : public QDialog {
 
  private:
   QString CurrentDirectory() const;
+  // The selected folder as the drive layer names it ("A:\", "A:\MENTES\").
+  QString CurrentLetterPath() const;
   void FillFiles();
 
   QChar m_letter = 'A';

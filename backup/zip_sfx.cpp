@@ -1,5 +1,7 @@
 #include "zip_sfx.h"
 
+#include <fcntl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,11 +10,11 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "codepage.h"
+#include "file_guard.h"
 #include "file_lookup.h"
 #include "zip_bytes.h"
 #include "zip_messages.h"
@@ -532,8 +534,8 @@ TSFXArchiveSplit::TSFXArchiveSplit(const QString& exe, const QString& bareName)
   QByteArray prefix = file.read(start);
   if (prefix.size() != start) return;
   if (m_bare.isEmpty()) Fail(10185);
-  QFile bare(m_bare);
-  if (!bare.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(10185);
+  QFile bare;
+  if (OpenForWriting(bare, m_bare, O_CREAT | O_TRUNC) != 0) Fail(10185);
   std::unique_ptr<TZipArchiveStream> part = TZipArchiveStream::Create(exe);
   part->Seek(start, 0);
   part->CopyArchiveTo(bare);
@@ -552,9 +554,7 @@ void TSFXArchiveSplit::Join() {
   TZipArchiveStream::Create(m_bare)->CopyArchiveTo(out);
   if (!out.flush()) Fail(10184);
   out.setPermissions(QFileInfo(m_exe).permissions());
-  std::error_code ec;
-  std::filesystem::rename(out.fileName().toStdString(), m_exe.toStdString(), ec);
-  if (ec) FailFile("Cannot create file \"%1\"", m_exe);
+  if (RenameOver(out.fileName(), m_exe) != 0) FailFile("Cannot create file \"%1\"", m_exe);
   out.setAutoRemove(false);
 }
 

@@ -1,5 +1,7 @@
 #include "zip_span.h"
 
+#include <fcntl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -7,9 +9,9 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
+#include "file_guard.h"
 #include "floppy_drive.h"
 #include "ui_services.h"
 #include "z_archiver.h"
@@ -371,10 +373,10 @@ bool TZipSpan::OpenNextOutputDisk() {
     m_newDisk = true;
     return true;
   }
-  m_out.setFileName(m_outPart);
   const bool writeProtected = !m_fixed && FloppyDriveSettings(m_letter).writeProtected;
+  // A link under the part's name is someone else's file: refused like a part not made.
   while (writeProtected ||
-         !m_out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+         OpenForWriting(m_out, m_outPart, O_CREAT | O_TRUNC, QIODevice::Unbuffered) != 0) {
     int answer = Ask(ZipLoadStr(11009), mbRetry | mbCancel, mbRetry, true);
     if (answer == mbNone) Fail(11006);
     if (answer != mbRetry) Cancelled();
@@ -644,11 +646,7 @@ int TZipSpan::WriteSpan(const QString& inFileName, const QString& outFileName, b
     }
     // Renamed over the old file in one step: should that fail, the part stays as it is and the
     // set is not reported as written.
-    std::error_code error;
-    if (move)
-      std::filesystem::rename(QFile::encodeName(m_outPart).toStdString(),
-                              QFile::encodeName(target).toStdString(), error);
-    if (error) {
+    if (move && RenameOver(m_outPart, target) != 0) {
       m_engine.ShowExceptionError(EZipArchiver::CreateResFmt(11050, {SetSlash(m_outPart, false)}));
       result = -7;
     }
@@ -889,8 +887,7 @@ int TZipSpan::ReadSpan(const QString& inFileName, QString& outFilePath, bool use
     }
     m_lastPartName = last;
     m_date = QFileInfo(last).lastModified();
-    m_out.setFileName(outPath);
-    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(11009);
+    if (OpenForWriting(m_out, outPath, O_CREAT | O_TRUNC) != 0) Fail(11009);
     m_totalDisks = U16(eoc.constData() + 4);
     const int cdDisk = U16(eoc.constData() + 6);
     const int count = U16(eoc.constData() + 10);

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "exceptions.h"
+#include "file_guard.h"
 
 namespace {
 
@@ -19,18 +20,21 @@ EInOutError ioError(int code, const QString& fileName) {
   return EInOutError(code, QStringLiteral("I/O error %1: %2").arg(code).arg(fileName));
 }
 
-// Opens path (creating it when create is set) and takes the lock, retrying while another
-// program holds it. Returns the descriptor or -1 with errno-like code in err.
+// Opens path (for writing: never through a link, creating it when create is set) and takes the
+// lock, retrying while another program holds it. Returns the descriptor or -1 with an errno-like
+// code in err (kErrorLinkedFile for a link).
 int lockedOpen(const QString& path, int flags, int lockOp, bool retry, int& err,
                mode_t createMode = 0666) {
   const QByteArray native = QFile::encodeName(path);
+  const bool writing = lockOp == LOCK_EX;
   const int attempts = retry ? kTextOpenAttempts : 1;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) QThread::msleep(kTextOpenPauseMs);
-    int fd = ::open(native.constData(), flags | O_CLOEXEC, createMode);
+    int fd = writing ? OpenForWriting(path, flags, err, createMode)
+                     : ::open(native.constData(), flags | O_CLOEXEC, createMode);
     if (fd < 0) {
-      err = errno;
-      if (err == ENOENT || err == ENOTDIR || err == EISDIR) return -1;
+      if (!writing) err = errno;
+      if (err == ENOENT || err == ENOTDIR || err == EISDIR || err == kErrorLinkedFile) return -1;
       continue;
     }
     if (!retry) return fd;
@@ -53,6 +57,12 @@ int lockedOpen(const QString& path, int flags, int lockOp, bool retry, int& err,
   return -1;
 }
 
+// The error of an open that failed with err.
+EInOutError openError(int err, int otherwise, const QString& fileName) {
+  if (err == kErrorLinkedFile) return EInOutError(kErrorLinkedFile, LinkedFileText(fileName));
+  return ioError(err == EWOULDBLOCK ? 32 : otherwise, fileName);
+}
+
 }  // namespace
 
 bool TextDriverActive() { return !QFileInfo::exists(QStringLiteral("noredeftxtfile.ini")); }
@@ -65,10 +75,8 @@ TextFile::~TextFile() {
 }
 
 void TextFile::discardTemp() {
-  if (m_outFd >= 0 && m_outFd != m_lockFd) ::close(m_outFd);
+  m_replacement.reset();
   m_outFd = -1;
-  if (!m_tempName.isEmpty()) QFile::remove(m_tempName);
-  m_tempName.clear();
   m_out.clear();
 }
 
@@ -86,41 +94,43 @@ void TextFile::open(Mode mode) {
   m_utf8Mark = false;
   m_lineEnd.clear();
 
-  if (mode == Mode::Reset && !exists) {
+  // The driver creates a missing file and opens it for output; reading then fails.
+  const bool createEmpty = mode == Mode::Reset && !exists;
+  if (createEmpty) {
     if (!driver) throw ioError(2, m_fileName);
-    // The driver creates a missing file and opens it for output; reading then fails.
     mode = Mode::Rewrite;
   }
 
   int err = 0;
   if (mode == Mode::Reset) {
     m_lockFd = lockedOpen(m_fileName, O_RDONLY, LOCK_SH, driver, err);
-    if (m_lockFd < 0) throw ioError(err == EWOULDBLOCK ? 32 : 2, m_fileName);
+    if (m_lockFd < 0) throw openError(err, 2, m_fileName);
     m_mode = Mode::Reset;
     readAll();
     return;
   }
-  const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : 0);
-  m_lockFd = lockedOpen(m_fileName, flags, LOCK_EX, driver, err, m_ownerOnly ? 0600 : 0666);
-  if (m_lockFd < 0) throw ioError(err == EWOULDBLOCK ? 32 : 5, m_fileName);
-  // An older file of wider mode is narrowed before anything is written into it.
-  if (m_ownerOnly) ::fchmod(m_lockFd, 0600);
+  // A rewrite locks the file it replaces (a new one has none to lock); an append writes into it.
+  if (mode == Mode::Append || exists || createEmpty) {
+    const int flags = mode == Mode::Append ? O_CREAT | O_APPEND : createEmpty ? O_CREAT : 0;
+    m_lockFd = lockedOpen(m_fileName, flags, LOCK_EX, driver, err, m_ownerOnly ? 0600 : 0666);
+    // A file that went meanwhile is simply made new.
+    if (m_lockFd < 0 && !(mode == Mode::Rewrite && !createEmpty && err == ENOENT))
+      throw openError(err, 5, m_fileName);
+    // An older file of wider mode is narrowed before anything is written into it.
+    if (m_ownerOnly && m_lockFd >= 0) ::fchmod(m_lockFd, 0600);
+  }
   if (mode == Mode::Rewrite) {
-    // The new content goes to a temporary file beside the old one and replaces it at Close.
-    QByteArray tmpl = QFile::encodeName(m_fileName) + ".XXXXXX";
-    int tmp = ::mkstemp(tmpl.data());
-    if (tmp >= 0) {
-      struct stat st;
-      if (::fstat(m_lockFd, &st) == 0) ::fchmod(tmp, m_ownerOnly ? 0600 : st.st_mode & 07777);
-      m_outFd = tmp;
-      m_tempName = QFile::decodeName(tmpl);
-    } else if (::ftruncate(m_lockFd, 0) == 0) {
-      m_outFd = m_lockFd;  // no temporary file can be made there: write in place
-    } else {
-      ::close(m_lockFd);
+    // The new content goes to a new file beside the old one and replaces it at Close; when no
+    // such file can be made, the old one stays as it is.
+    m_replacement = std::make_unique<TFileReplacement>(m_fileName);
+    err = m_replacement->Open(m_ownerOnly ? 0600 : -1);
+    if (err != 0) {
+      m_replacement.reset();
+      if (m_lockFd >= 0) ::close(m_lockFd);
       m_lockFd = -1;
-      throw ioError(5, m_fileName);
+      throw openError(err, 5, m_fileName);
     }
+    m_outFd = m_replacement->Handle();
   } else {
     m_outFd = m_lockFd;
   }
@@ -149,10 +159,10 @@ void TextFile::Close() {
       ok = false;
     }
   }
-  if (ok && !m_tempName.isEmpty()) {
-    ok = ::fsync(m_outFd) == 0 && ::rename(QFile::encodeName(m_tempName).constData(),
-                                           QFile::encodeName(m_fileName).constData()) == 0;
-    if (ok) m_tempName.clear();
+  if (m_replacement) {
+    if (ok) ok = m_replacement->Commit() == 0;
+  } else if (ok && m_mode == Mode::Append) {
+    ok = ::fsync(m_outFd) == 0;
   }
   discardTemp();
   if (m_lockFd >= 0) ::close(m_lockFd);

@@ -3,16 +3,21 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "codepage.h"
+#include "file_guard.h"
 
 // The one way the program reads and writes its text files. Opening takes an advisory lock
 // (shared to read, exclusive to write or append) and, while another program holds the file,
 // retries 601 times 10 ms apart before it fails with I/O error 32. A missing file is created.
-// Rewriting goes to a temporary file that replaces the old one only when Close() succeeds,
-// so a failed write loses nothing. Lines are written in the given code page with CR LF;
-// reading takes CR LF, LF, CR and CR CR LF as line ends and accepts a UTF-8 byte-order mark
-// (which selects UTF-8).
+// Rewriting goes to a new file beside the old one that replaces it, synced, only when Close()
+// succeeds, so a failed or killed write loses nothing and leaves no empty or cut file; when no
+// file can be made beside it, Rewrite fails and the old file stays. A name that is a link to
+// another file (or a second hard link) is never written: opening it for output fails with
+// I/O error kErrorLinkedFile and its message (LinkedFileText).
+// Lines are written in the given code page with CR LF; reading takes CR LF, LF, CR and CR CR LF
+// as line ends and accepts a UTF-8 byte-order mark (which selects UTF-8).
 // With a file "noredeftxtfile.ini" in the current directory files are opened plainly: no
 // retries, no locks, and a missing file is not created for reading.
 class TextFile {
@@ -62,10 +67,10 @@ class TextFile {
   bool m_ownerOnly = false;
   Mode m_mode = Mode::Closed;
   int m_lockFd = -1;
-  int m_outFd = -1;    // where a rewrite goes: the temporary file, or the file itself
-  QString m_tempName;  // empty when rewriting in place
-  QByteArray m_out;    // output not yet written
-  QByteArray m_data;   // the whole file while reading
+  int m_outFd = -1;  // where the output goes: the replacement's new file, or the file appended to
+  std::unique_ptr<TFileReplacement> m_replacement;  // of a rewrite
+  QByteArray m_out;                                 // output not yet written
+  QByteArray m_data;                                // the whole file while reading
   qsizetype m_pos = 0;
   bool m_utf8 = false;
   bool m_utf8Mark = false;

@@ -1,17 +1,17 @@
 #include "floppy_drive.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <cerrno>
-#include <cstdio>
 
 #include "app_globals.h"
+#include "file_guard.h"
 #include "file_lookup.h"
 #include "memory_ini_file.h"
 
@@ -34,7 +34,8 @@ qint64 FloppyDrive::Used() const {
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
-    used += it.fileInfo().size();
+    // A link takes no room on the disk, whatever the size of what it leads to.
+    if (!it.fileInfo().isSymLink()) used += it.fileInfo().size();
   }
   return used;
 }
@@ -125,16 +126,32 @@ std::optional<FloppyDrive> FloppyDriveOf(const QString& path) {
   return FloppyDriveSettings(letterPath[0]);
 }
 
+namespace {
+
+// Whether local lies in the disk's folder also where the folders on its way are links.
+bool OnDisk(const QString& local, const QString& directory) {
+  const QString root = QFileInfo(directory).canonicalFilePath();
+  if (root.isEmpty()) return true;  // no disk in the drive: there is nothing to lead out of
+  QFileInfo at(QFileInfo(local).absolutePath());
+  while (!at.exists()) at.setFile(at.absolutePath());
+  const QString real = at.canonicalFilePath();
+  return real == root || real.startsWith(root + '/');
+}
+
+}  // namespace
+
 QString LocalPath(const QString& path) {
   const QString letterPath = FloppyLetterPath(path);
   if (letterPath.isEmpty()) return QString(path).replace('\\', '/');
   const FloppyDrive drive = FloppyDriveSettings(letterPath[0]);
   if (!drive.Mapped()) return QString();
-  QString rest = letterPath.mid(2);
-  rest.replace('\\', '/');
-  while (rest.startsWith('/')) rest.remove(0, 1);
-  if (rest.isEmpty()) return drive.directory;
-  return ResolvePath(drive.directory, rest);
+  const QStringList parts = letterPath.mid(2).replace('\\', '/').split('/', Qt::SkipEmptyParts);
+  // A name stays on its disk: none of its parts climbs out of the disk's folder or names a drive.
+  for (const QString& part : parts)
+    if (part == QLatin1String("..") || part.contains(':')) return QString();
+  if (parts.isEmpty()) return drive.directory;
+  const QString local = ResolvePath(drive.directory, parts.join('/'));
+  return OnDisk(local, drive.directory) ? local : QString();
 }
 
 QString ExistingLocalPath(const QString& path) {
@@ -164,7 +181,28 @@ void Changing(const char* change, const QString& path) {
 
 int LastError() { return errno ? errno : 5; }
 
-// The file a name stands for on this machine: on a floppy found in the drive's folder.
+// The last failure of the drive layer, for its message.
+struct Failure {
+  int error = 0;
+  QString path;
+};
+Failure& LastFailure() {
+  static Failure failure;
+  return failure;
+}
+
+int Failed(int error, const QString& path) {
+  if (error != 0) LastFailure() = {error, path};
+  return error;
+}
+
+// Clean-up after a failure keeps that failure as the one told.
+struct KeepFailure {
+  Failure kept = LastFailure();
+  ~KeepFailure() { LastFailure() = kept; }
+};
+
+// The file a name stands for on this machine: on a floppy found in its folder.
 QString SourcePath(const QString& source) {
   const QString local = ExistingLocalPath(source);
   return local.isEmpty() ? source : local;
@@ -175,21 +213,50 @@ int Unchangeable(const QString& path) {
   const std::optional<FloppyDrive> drive = FloppyDriveOf(path);
   if (drive && !drive->Mapped()) return kErrorPathNotFound;
   if (drive && drive->writeProtected) return kErrorWriteProtect;
-  return LocalPath(path).isEmpty() ? kErrorPathNotFound : 0;
+  if (!LocalPath(path).isEmpty()) return 0;
+  return drive ? kErrorBadPath : kErrorPathNotFound;
 }
 
 }  // namespace
 
 void SetDiskChangeHook(TDiskChangeHook hook) { ChangeHook() = std::move(hook); }
 
+QString DiskErrorText(int error, const QString& path) {
+  const QString onFloppy = FloppyLetterPath(path);
+  const QString shown = onFloppy.isEmpty() ? path : onFloppy;
+  switch (error) {
+    case kErrorLinkedFile:
+      return LinkedFileText(shown);
+    case kErrorBadPath:
+      return QStringLiteral("A(z) %1 útvonal kivezet a lemezről.").arg(shown);
+    case kErrorWriteProtect:
+      return QStringLiteral("A lemez írásvédett.");
+    case kErrorDiskFull:
+      return QStringLiteral("Nincs elég hely a lemezen!");
+    default:
+      return QString();
+  }
+}
+
+QString LastDiskErrorText(int error) {
+  return error != 0 && LastFailure().error == error ? DiskErrorText(error, LastFailure().path)
+                                                    : QString();
+}
+
 int TDiskFile::Create(const QString& path) {
   m_path = path;
   m_drive = FloppyDriveOf(path);
-  if (int error = Unchangeable(path)) return error;
+  if (int error = Unchangeable(path)) return Failed(error, path);
   Changing("create", path);
   m_file.close();
-  m_file.setFileName(LocalPath(path));
-  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return LastError();
+  m_local = LocalPath(path);
+  int error = 0;
+  const int fd = OpenForWriting(m_local, O_CREAT | O_TRUNC, error);
+  if (fd < 0) return Failed(error, path);
+  if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return Failed(5, path);
+  }
   return 0;
 }
 
@@ -199,10 +266,10 @@ int TDiskFile::Write(const char* data, qint64 size) {
   if (!m_file.isOpen()) return 6;
   if (m_drive) {
     m_file.flush();
-    if (m_drive->Free() < size) return kErrorDiskFull;
+    if (m_drive->Free() < size) return Failed(kErrorDiskFull, m_path);
   }
   Changing("write", m_path);
-  if (m_file.write(data, size) != size || !m_file.flush()) return LastError();
+  if (m_file.write(data, size) != size || !m_file.flush()) return Failed(LastError(), m_path);
   return 0;
 }
 
@@ -211,26 +278,34 @@ int TDiskFile::Finish() {
   const bool synced = m_file.flush() && ::fsync(m_file.handle()) == 0;
   const int error = synced ? 0 : LastError();
   m_file.close();
-  return error;
+  if (error == 0) SyncFolderOf(m_local);
+  return Failed(error, m_path);
 }
 
 int RenameFile(const QString& from, const QString& to) {
-  if (int error = Unchangeable(to)) return error;
+  if (int error = Unchangeable(to)) return Failed(error, to);
+  if (int error = Unchangeable(from)) return Failed(error, from);
   const QString source = ExistingLocalPath(from);
-  if (source.isEmpty()) return 2;
+  if (source.isEmpty()) return Failed(2, from);
   Changing("rename", to);
-  return std::rename(QFile::encodeName(source).constData(),
-                     QFile::encodeName(LocalPath(to)).constData()) == 0
-             ? 0
-             : LastError();
+  const int error = RenameOver(source, LocalPath(to));
+  return Failed(error, error == kErrorLinkedFile && IsLinkedName(source) ? from : to);
 }
 
 int RemoveFile(const QString& path) {
-  if (int error = Unchangeable(path)) return error;
+  if (int error = Unchangeable(path)) return Failed(error, path);
   const QString local = ExistingLocalPath(path);
   if (local.isEmpty()) return 0;
   Changing("remove", path);
-  return QFile::remove(local) ? 0 : LastError();
+  return Failed(RemoveName(local), path);
+}
+
+int RemoveFolder(const QString& path) {
+  if (int error = Unchangeable(path)) return Failed(error, path);
+  const QString local = ExistingLocalPath(path);
+  if (local.isEmpty()) return Failed(kErrorPathNotFound, path);
+  Changing("remove", path);
+  return Failed(::rmdir(QFile::encodeName(local).constData()) == 0 ? 0 : LastError(), path);
 }
 
 namespace {
@@ -242,33 +317,23 @@ int CopyToFloppy(QFile& in, const QString& target) {
     const QByteArray block = in.read(1 << 20);
     if (int error = out.Write(block)) {
       out.Close();
-      QFile::remove(out.LocalName());
+      const KeepFailure keep;
+      RemoveName(out.LocalName());
       return error;
     }
   }
   return out.Finish();
 }
 
-// Writes in whole into out (a temporary file beside the target until it is committed).
-int CopyToSaveFile(QFile& in, QSaveFile& out) {
-  if (!out.open(QIODevice::WriteOnly)) return LastError();
-  while (!in.atEnd()) {
-    const QByteArray block = in.read(1 << 20);
-    if (block.isEmpty() && in.error() != QFileDevice::NoError) return 5;
-    if (out.write(block) != block.size()) return LastError();
-  }
-  return out.flush() ? 0 : LastError();
-}
-
 // Writes source whole under the staged name of target, on the disk before it returns.
 int StageCopy(const TFileCopy& copy) {
   QFile in(SourcePath(copy.source));
-  if (!in.open(QIODevice::ReadOnly)) return 2;
+  if (!in.open(QIODevice::ReadOnly)) return Failed(2, copy.source);
   TDiskFile out;
   int error = out.Create(StagedName(copy.target));
   while (!error && !in.atEnd()) {
     const QByteArray block = in.read(1 << 20);
-    if (block.isEmpty() && in.error() != QFileDevice::NoError) error = 5;
+    if (block.isEmpty() && in.error() != QFileDevice::NoError) error = Failed(5, copy.source);
     if (!error) error = out.Write(block);
   }
   if (!error) return out.Finish();
@@ -282,11 +347,17 @@ bool Exists(const QString& path) { return !ExistingLocalPath(path).isEmpty(); }
 
 int CopyFileTo(const QString& source, const QString& target) {
   QFile in(SourcePath(source));
-  if (!in.open(QIODevice::ReadOnly)) return 2;
+  if (!in.open(QIODevice::ReadOnly)) return Failed(2, source);
   if (FloppyDriveOf(target)) return CopyToFloppy(in, target);
-  QSaveFile out(LocalPath(target));
-  if (int error = CopyToSaveFile(in, out)) return error;  // the temporary file goes
-  return out.commit() ? 0 : LastError();
+  if (int error = Unchangeable(target)) return Failed(error, target);
+  TFileReplacement out(LocalPath(target));
+  if (int error = out.Open()) return Failed(error, target);
+  while (!in.atEnd()) {
+    const QByteArray block = in.read(1 << 20);
+    if (block.isEmpty() && in.error() != QFileDevice::NoError) return Failed(5, source);
+    if (int error = out.Write(block)) return Failed(error, target);
+  }
+  return Failed(out.Commit(), target);  // the new file goes on a failure
 }
 
 QString StagedName(const QString& target) {
@@ -298,6 +369,12 @@ QString StagedName(const QString& target) {
 int CommitStaged(const QString& description, const QStringList& targets) {
   QStringList order = targets;
   if (!description.isEmpty()) order.prepend(description);
+  // None goes in place unless all can: a link in the place of one is refused first.
+  for (const QString& target : order) {
+    const QString local = LocalPath(target);
+    if (Exists(StagedName(target)) && !local.isEmpty() && IsLinkedName(local))
+      return Failed(kErrorLinkedFile, target);
+  }
   for (const QString& target : order) {
     const QString staged = StagedName(target);
     if (!Exists(staged)) continue;  // in place already
@@ -344,10 +421,13 @@ int ReplaceFiles(const QList<TFileCopy>& files, const TFileCopy& description) {
   int error = StageCopy(description);
   for (const TFileCopy& copy : files)
     if (!error) error = StageCopy(copy);
-  if (error) {
+  if (!error) error = CommitStaged(description.target, targets);
+  // Unless it was put in place in part (its description first): what this copy staged goes; a
+  // link in a staged name is not its own and stays.
+  if (error && Exists(StagedName(description.target))) {
+    const KeepFailure keep;
     for (const QString& target : targets) RemoveFile(StagedName(target));
     RemoveFile(StagedName(description.target));
-    return error;
   }
-  return CommitStaged(description.target, targets);
+  return error;
 }

@@ -39,6 +39,8 @@ inline constexpr int kErrorWriteProtect = 19;
 inline constexpr int kErrorDiskFull = 112;
 inline constexpr int kErrorPathNotFound = 3;
 
+// A name that leads out of the disk's folder ("a:\..\x", a folder on the way that is a link).
+inline constexpr int kErrorBadPath = 161;
 inline constexpr int kErrorNotReady = 21;
 inline constexpr int kErrorNotFormatted = 31;
 
@@ -61,7 +63,8 @@ bool IsFloppyLetterPath(const QString& path);
 QString FloppyLetterPath(const QString& path);
 // A path as it is on this machine: a path on a floppy becomes the drive's directory + the rest,
 // existing components found without regard to case (as on the disk); other paths have "\" made
-// "/". Empty for a drive letter that is not mapped.
+// "/". Empty for a drive letter that is not mapped, and for a name that leads out of the disk's
+// folder: a ".." part, a part naming a drive, a folder on the way that is a link out of it.
 QString LocalPath(const QString& path);
 // The file or folder path names as it stands on this machine (LocalPath), its name found without
 // regard to case; empty when there is none.
@@ -76,6 +79,17 @@ qint64 FreeSpace(const QString& path);
 using TDiskChangeHook = std::function<void(const char* change, const QString& path)>;
 void SetDiskChangeHook(TDiskChangeHook hook);
 
+// The drive layer's message for error on path ("" where it has none of its own): a name refused
+// as a link (kErrorLinkedFile), a name leading out of the disk, a protected or full disk.
+QString DiskErrorText(int error, const QString& path);
+// The message of the drive layer's last failure when it failed with error, the file named as the
+// operation named it; "" otherwise.
+QString LastDiskErrorText(int error);
+
+// Every file the drive layer creates, writes, renames or removes, on a floppy or elsewhere, is
+// reached without following a link (file_guard.h): a name that is a link, or a file with a second
+// hard link where it would be replaced, is refused with kErrorLinkedFile.
+
 // A file written through the drive layer: on a floppy the writes obey its write protection and
 // capacity. Errors are the operating system's codes (0: none).
 class TDiskFile {
@@ -87,11 +101,12 @@ class TDiskFile {
   // Closes the file once what was written is on the disk.
   int Finish();
   void Close() { m_file.close(); }
-  QString LocalName() const { return m_file.fileName(); }
+  const QString& LocalName() const { return m_local; }
 
  private:
   QFile m_file;
   QString m_path;
+  QString m_local;
   std::optional<FloppyDrive> m_drive;
 };
 
@@ -99,6 +114,8 @@ class TDiskFile {
 // error code (0: done).
 int RenameFile(const QString& from, const QString& to);
 int RemoveFile(const QString& path);
+// Removes the empty folder path through the drive layer; the error code (0: done).
+int RemoveFolder(const QString& path);
 
 // Copies source (a name on a floppy found in its folder) over target through the drive layer;
 // on a floppy through TDiskFile, elsewhere through a temporary file renamed at the end, so a

@@ -9,16 +9,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "file_guard.h"
 #include "zip_directory.h"
 
 namespace {
 
 std::atomic<bool> g_zipAbort{false}, g_unzAbort{false};
+
+// Dates path itself, never what a link there points to.
+void SetModified(const QString& path, const QDateTime& time) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(time.toSecsSinceEpoch()), 0}};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
 std::atomic<bool> g_zipBusy{false}, g_unzBusy{false};
 
 QString FromC(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
@@ -162,6 +168,11 @@ class ZipJob {
     if (m_r.Cancelled()) return -4;
 
     if (m_p->fTraceEnabled) m_r.Message(0, "trace: adding to " + zipName);
+    // An archive name that is a link is someone else's file: never read into nor replaced.
+    if (IsLinkedName(zipName)) {
+      m_r.Message(kZipLibErrorOpen, LinkedFileText(zipName));
+      return 0;
+    }
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE, &err);
     if (!za) {
@@ -236,9 +247,7 @@ class ZipJob {
       QDateTime latest;
       for (const Source& s : done)
         if (!latest.isValid() || s.mtime > latest) latest = s.mtime;
-      QFile f(zipName);
-      if (latest.isValid() && f.open(QIODevice::ReadWrite))
-        f.setFileTime(latest, QFileDevice::FileModificationTime);
+      if (latest.isValid()) SetModified(zipName, latest);
     }
     // The sources go only once the archive stands written.
     if (m_p->fMove) {
@@ -574,27 +583,25 @@ class UnzJob {
     } else if (!exists && m_p->fFreshen && !m_p->fUpdate) {
       return 0;
     }
-    // A new file beside the target, renamed over it: a link in its place is replaced, not
-    // followed, and a failed extraction leaves the old file.
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-      m_r.Error(kZipLibErrorCreate, "", name);
+    // A new file beside the target, renamed over it: a failed extraction leaves the old file,
+    // and a link in its place (someone else's file) is refused.
+    TFileReplacement out(path);
+    if (const int error = out.Open()) {
+      if (error == kErrorLinkedFile)
+        m_r.Message(kZipLibErrorCreate, LinkedFileText(path));
+      else
+        m_r.Error(kZipLibErrorCreate, "", name);
       return -1;
     }
     int r = Pump(za, i, e, name,
-                 [&out](const char* data, qint64 n) { return out.write(data, n) == n; });
-    if (r <= 0) {
-      out.cancelWriting();
-      return r;
-    }
-    if (!out.commit()) {
+                 [&out](const char* data, qint64 n) { return out.Write(data, n) == 0; });
+    if (r <= 0) return r;  // the new file goes with out
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(entryTime.toSecsSinceEpoch()), 0}};
+    ::futimens(out.Handle(), times);
+    if (out.Commit() != 0) {
       m_r.Error(kZipLibErrorWrite, "", name);
       return -1;
     }
-    QFile done(path);
-    if (done.open(QIODevice::ReadWrite))
-      done.setFileTime(entryTime, QFileDevice::FileModificationTime);
     m_r.Message(0, "Unzipped " + name);
     return 1;
   }

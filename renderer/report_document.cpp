@@ -1,15 +1,16 @@
 #include "report_document.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "exceptions.h"
+#include "file_guard.h"
 
 namespace {
 
@@ -221,9 +222,14 @@ void TReportDocument::Render(QPagedPaintDevice* device) {
 }
 
 void TReportDocument::WritePdf(const QString& fileName, const QPageLayout& layout) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw Exception(QStringLiteral("A fájl nem írható: ") + fileName);
+  const QString unwritable = QStringLiteral("A fájl nem írható: ") + fileName;
+  // A new file that replaces the old one when whole; a name that is a link is someone else's.
+  TFileReplacement out(fileName);
+  if (const int error = out.Open())
+    throw Exception(error == kErrorLinkedFile ? LinkedFileText(fileName) : unwritable);
+  QFile file;
+  if (!file.open(out.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    throw Exception(unwritable);
   {
     QPdfWriter writer(&file);
     writer.setPageLayout(layout);
@@ -231,5 +237,7 @@ void TReportDocument::WritePdf(const QString& fileName, const QPageLayout& layou
     writer.setCreator(QStringLiteral("Gravlen"));
     Render(&writer);
   }
-  if (!file.commit()) throw Exception(QStringLiteral("A fájl nem írható: ") + fileName);
+  const bool written = file.flush();
+  file.close();
+  if (!written || out.Commit() != 0) throw Exception(unwritable);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
 #include "app_globals.h"
 #include "archive_form_test_util.h"
 #include "codepage.h"
+#include "file_guard.h"
 #include "floppy_drive.h"
 #include "form_backup.h"
 #include "form_restore.h"
@@ -134,6 +135,10 @@ class BackupForms : public ArchiveFormTest {
       t.Exec("INSERT INTO NAGY VALUES " + rows.join(','));
     }
   }
+
+  // The restore run with the program's own file dialog, which the test answers as it comes up,
+  // and started: it says it restored, and the data are before again.
+  void ExpectRestoredThroughTheDialog(const QString& before);
 
   TestDatabase t;
   TUniSQLDatabase system;
@@ -290,9 +295,9 @@ TEST_F(BackupForms, ACancelledSaveDialogClosesTheFormAndTouchesNothing) {
   EXPECT_TRUE(QDir(form.WorkDir()).entryList(QDir::Files).isEmpty());
 }
 
-// Both forms ask for the archive as they open, their file dialog given the proposed name; then
-// F9 starts the work as "Start" does (the restore first asks, and a No changes nothing), as their
-// help pages say.
+// Both forms ask for the archive as they open, their file dialog given the proposed name (the
+// restore's: the backup this company made last); then F9 starts the work as "Start" does (the
+// restore first asks, and a No changes nothing), as their help pages say.
 TEST_F(BackupForms, TheFormsAskTheNameOnOpeningAndTakeTheKeysTheirPagesName) {
   ASSERT_EQ(Backup(Path("ment.zip")), QDialog::Accepted);
   const QString before = Checksums();
@@ -311,7 +316,8 @@ TEST_F(BackupForms, TheFormsAskTheNameOnOpeningAndTakeTheKeysTheirPagesName) {
       ASSERT_EQ(ui.Calls().size(), 1);
       EXPECT_EQ(ui.Calls()[0].kind,
                 restore ? ScriptedUi::Kind::OpenFile : ScriptedUi::Kind::SaveFile);
-      EXPECT_EQ(ui.Calls()[0].lines.mid(0, 2), (QStringList{"", proposed}));
+      EXPECT_EQ(ui.Calls()[0].lines.mid(0, 2),
+                (restore ? QStringList{tmp.path() + "/", "uj.zip"} : QStringList{"", proposed}));
       PressKey(w, Qt::Key_F9);
       for (int i = 0; i < 500 && ui.Calls().size() < 2; ++i) QTest::qWait(10);
       ASSERT_GE(ui.Calls().size(), 2);
@@ -426,6 +432,18 @@ class DialogUi : public DiskUi {
   }
 };
 
+void BackupForms::ExpectRestoredThroughTheDialog(const QString& before) {
+  DialogUi dialogUi;
+  TFormRestore form(t.Db(), "x.zip");
+  form.FormActivate();
+  ASSERT_TRUE(form.BtnOK->isEnabled()) << dialogUi.Texts().join('|').toStdString();
+  dialogUi.Answer(true);
+  form.BtnOKClick();
+  EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
+      << dialogUi.Texts().join('|').toStdString();
+  EXPECT_EQ(Checksums(), before);
+}
+
 // Types each of names into the next file dialog's name line and presses Enter after each; the
 // dialog's folder after each goes to folders.
 void TypeIntoNextFileDialog(const QStringList& names, QStringList* folders = nullptr) {
@@ -515,16 +533,8 @@ TEST_F(BackupForms, AFloppySetTypedIntoTheRestoresFileDialogRestores) {
       << ui.Texts().join('|').toStdString();
   ASSERT_TRUE(QFileInfo::exists(Path("floppy/KOVACS.SPL")));
   t.Exec("DELETE FROM MINTA");
-  DialogUi dialogUi;
   TypeIntoNextFileDialog({"a:\\KOVACS.SPL"});
-  TFormRestore form(t.Db(), "x.zip");
-  form.FormActivate();
-  ASSERT_TRUE(form.BtnOK->isEnabled()) << dialogUi.Texts().join('|').toStdString();
-  dialogUi.Answer(true);
-  form.BtnOKClick();
-  EXPECT_EQ(dialogUi.Texts().last(), "Visszatöltés kész.")
-      << dialogUi.Texts().join('|').toStdString();
-  EXPECT_EQ(Checksums(), before);
+  ExpectRestoredThroughTheDialog(before);
 }
 
 // Copies every file of folder from into folder to, which holds nothing else afterwards.
@@ -554,7 +564,7 @@ TEST_F(BackupForms, ABackupKilledAtAnyMomentLeavesABackupThatRestoresAsItsDescri
     QString folder;       // where the backups lie
   } cases[] = {
       {"one part on a floppy", 0, "", Typed("a:\\kovacs.zip"), Typed("a:\\KOVACS.SPL"), "floppy"},
-      {"two parts on one big floppy", 2200000, "A_CAPACITY=8000000\r\n", Typed("a:\\kovacs.zip"),
+      {"one part on a larger floppy", 2200000, "A_CAPACITY=8000000\r\n", Typed("a:\\kovacs.zip"),
        Typed("a:\\KOVACS.SPL"), "floppy"},
       {"a hard disk", 0, "", Path("hdd/kovacs.zip"), Path("hdd/kovacs.zip"), "hdd"},
   };
@@ -741,10 +751,12 @@ TEST_F(BackupForms, AProtectedOrFullDiskIsFreedInTheDialogAndLeavingItAbandons) 
   EXPECT_TRUE(QFileInfo::exists(Path("floppy/X.SPL")));
   EXPECT_TRUE(QFileInfo::exists(Path("floppy/x.txt")));
 
-  // Full: the dialog, "&Törlés" of the file in the way, on.
+  // Full: the dialog, "&Törlés" of the file in the way, on. The file leaves less room than the
+  // set needs.
+  const QByteArray fills(1457000, 'x');
   for (const QString& f : QDir(Path("floppy")).entryList(QDir::Files))
     QFile::remove(Path("floppy/" + f));
-  WriteFileBytes(Path("floppy/regi.dat"), QByteArray(100000, 'x'));
+  WriteFileBytes(Path("floppy/regi.dat"), fills);
   ui.Clear();
   OnNextModal([&](QWidget* w) {
     auto* dialog = static_cast<TFormUjfloppy*>(w);
@@ -759,7 +771,7 @@ TEST_F(BackupForms, AProtectedOrFullDiskIsFreedInTheDialogAndLeavingItAbandons) 
   EXPECT_TRUE(ui.Texts().contains("Mentés elkészült."));
 
   // "&Kilépés": abandoned, no completion.
-  WriteFileBytes(Path("floppy/regi.dat"), QByteArray(100000, 'x'));
+  WriteFileBytes(Path("floppy/regi.dat"), fills);
   ui.Clear();
   OnNextModal([&](QWidget* w) { static_cast<TFormUjfloppy*>(w)->BtnKilepes->click(); });
   EXPECT_EQ(Backup(Typed("a:\\y.zip")), 2);
@@ -815,26 +827,6 @@ TEST_F(BackupForms, WithLocalhostAndAPortTheToolsReachTheSameServer) {
   EXPECT_EQ(Checksums(), before);
 }
 
-// Writes beyond limit bytes fail from now on, as on a full disk, until the object goes.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit r = m_old;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_handler);
-  }
-
- private:
-  rlimit m_old;
-  sighandler_t m_handler;
-};
-
 TEST_F(BackupForms, AFullTargetLeavesTheEarlierBackupAsItWas) {
   AddBulk(600000);  // an archive of about half a megabyte
   SmallDisk disk(Path("target"), 256 << 10);
@@ -860,6 +852,200 @@ TEST_F(BackupForms, AFullTargetLeavesTheEarlierBackupAsItWas) {
   EXPECT_EQ(QDir(Path("target")).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"x.txt", "x.zip"}));
   EXPECT_TRUE(t.Db().Connected());
+}
+
+// A symbolic or a hard link to someone else's file planted where the backup writes: as the staged
+// name of its part or of its description on the floppy, as the staged name of its archive or
+// description on a hard disk, and as the name of the set itself. The backup is refused with a
+// message naming the link, and the file the link leads to stays as it was. On the floppy the
+// user is shown the new-floppy dialog first and leaves it; left at the description, the form
+// just closes.
+TEST_F(BackupForms, APlantedLinkIsRefusedWithItsNameAndWhatItLeadsToStays) {
+  MapA();
+  QDir().mkpath(Path("hdd"));
+  const QByteArray profile = "export PATH=/home/other/bin:$PATH\n";
+  WriteFileBytes(Path("other/.profile"), profile);
+  const struct {
+    const char* where;
+    QString chosen;
+    QString planted;  // the link's path
+    QString shown;    // its name in the message
+    bool dialog;      // the new-floppy dialog comes up
+    int result;
+  } cases[] = {
+      {"staged part", Typed("a:\\kovacs.zip"), Path("floppy/~KOVACS.SPL"), "A:\\~KOVACS.SPL", true,
+       QDialog::Rejected},
+      {"staged description", Typed("a:\\kovacs.zip"), Path("floppy/~kovacs.txt"), "a:\\~kovacs.txt",
+       true, 2},
+      {"the set's first part", Typed("a:\\kovacs.zip"), Path("floppy/KOVACS.SPL"), "A:\\KOVACS.SPL",
+       false, QDialog::Rejected},
+      {"staged archive", Path("hdd/kovacs.zip"), Path("hdd/~kovacs.zip"), Path("hdd/~kovacs.zip"),
+       false, QDialog::Rejected},
+      {"staged description on a disk", Path("hdd/kovacs.zip"), Path("hdd/~kovacs.txt"),
+       Path("hdd/~kovacs.txt"), false, QDialog::Rejected},
+      {"the archive", Path("hdd/kovacs.zip"), Path("hdd/kovacs.zip"), Path("hdd/kovacs.zip"), false,
+       QDialog::Rejected},
+  };
+  for (const bool hard : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(hard ? "hard link as " : "symbolic link as ") + c.where);
+      MirrorFolder(Path("empty"), Path("floppy"));
+      MirrorFolder(Path("empty"), Path("hdd"));
+      const QByteArray target = QFile::encodeName(Path("other/.profile"));
+      const QByteArray link = QFile::encodeName(c.planted);
+      ASSERT_EQ(hard ? ::link(target.constData(), link.constData())
+                     : ::symlink(target.constData(), link.constData()),
+                0);
+      ui.Clear();
+      if (c.dialog)
+        OnNextModal([](QWidget* w) { static_cast<TFormUjfloppy*>(w)->BtnKilepes->click(); });
+      EXPECT_EQ(Backup(c.chosen), c.result);
+      const QString told = LinkedFileText(c.shown);
+      const QStringList texts = ui.Texts();
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+        return t.endsWith("\n" + told);
+      })) << texts.join('|').toStdString();
+      EXPECT_FALSE(texts.contains("Mentés elkészült."));
+      EXPECT_FALSE(texts.contains("Mentés megszakitva."));
+      EXPECT_EQ(ReadFileBytes(Path("other/.profile")), profile);
+      EXPECT_EQ(QFileInfo(c.planted).isSymLink(), !hard);
+      EXPECT_EQ(QDir(Path("other")).entryList(QDir::Files | QDir::Hidden), QStringList{".profile"});
+    }
+}
+
+// A floppy larger than the standard one takes a set that fits it whole, without asking for a
+// second disk; a set larger than the disk fills the first disk before the second is asked for.
+// Both restore.
+TEST_F(BackupForms, ALargerFloppyIsFilledBeforeTheNextDiskIsAskedFor) {
+  MapA("A_CAPACITY=3000000\r\n");
+  QStringList prompts;
+  const auto changeAt = [&](const QString& folderOut, const QString& folderIn) {
+    ui.onBox = [&, folderOut, folderIn](const QString& caption, const QString& text) {
+      if (caption != "Floppy csere") return;
+      prompts << text;
+      if (text.contains("2.Lemezt")) ChangeDisk(folderOut, folderIn);
+    };
+  };
+  const struct {
+    int bulk;
+    QStringList prompts;
+    QStringList firstDisk;
+    QStringList secondDisk;
+  } cases[] = {
+      {2200000, {" Kérem a 1.Lemezt!\n(Összesen 1 db)"}, {"KOVACS.SPL", "kovacs.txt"}, {}},
+      {4000000,
+       {" Kérem a 1.Lemezt!\n(Összesen 2 db)", " Kérem a 2.Lemezt!\n(Összesen 2 db)"},
+       {"KOVACS.SPL", "kovacs.txt"},
+       {"KOVACS.001"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bulk);
+    t.Exec("DROP TABLE IF EXISTS NAGY");
+    AddBulk(c.bulk);
+    const QString before = Checksums();
+    for (const char* folder : {"floppy", "disk1", "disk2"})
+      MirrorFolder(Path("empty"), Path(folder));
+    prompts.clear();
+    changeAt("disk1", {});
+    ui.Clear();
+    ASSERT_EQ(Backup(Typed("a:\\kovacs.zip")), QDialog::Accepted)
+        << ui.Texts().join('|').toStdString();
+    EXPECT_TRUE(ui.Texts().contains("Mentés elkészült."));
+    EXPECT_EQ(prompts, c.prompts);
+    const QString first = c.secondDisk.isEmpty() ? "floppy" : "disk1";
+    EXPECT_EQ(QDir(Path(first)).entryList(QDir::Files | QDir::Hidden), c.firstDisk);
+    if (!c.secondDisk.isEmpty()) {
+      EXPECT_EQ(QDir(Path("floppy")).entryList(QDir::Files | QDir::Hidden), c.secondDisk);
+      // The first disk is full up to the room its description and file system keep.
+      EXPECT_EQ(QFileInfo(Path("disk1/KOVACS.SPL")).size(), 3000000 - 57664 - 2000);
+      ChangeDisk("disk2", "disk1");
+      changeAt("disk1", "disk2");
+    }
+    t.Exec("DELETE FROM NAGY");
+    ui.Clear();
+    EXPECT_EQ(Restore(Typed("a:\\KOVACS.SPL"), true), QDialog::Accepted)
+        << ui.Texts().join('|').toStdString();
+    EXPECT_EQ(Checksums(), before);
+  }
+}
+
+// The restore proposes the set this company's last backup wrote, its first part on the floppy or
+// its archive on a hard disk; taken in the file dialog as it comes up, it restores.
+TEST_F(BackupForms, TheRestoreProposesTheLastBackupAndTakingItRestores) {
+  MapA();
+  QDir().mkpath(Path("hdd"));
+  const QString before = Checksums();
+  const struct {
+    QString chosen;
+    QString folder;  // where the dialog opens
+    QString name;    // the name it offers
+  } cases[] = {
+      {Typed("a:\\kovacs.zip"), QFileInfo(Path("floppy")).absoluteFilePath(), "KOVACS.SPL"},
+      {Path("hdd/kovacs.zip"), QFileInfo(Path("hdd")).absoluteFilePath(), "kovacs.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    ASSERT_EQ(Backup(c.chosen), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+    t.Exec("DELETE FROM MINTA");
+    OnNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(dialog);
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(edit);
+      EXPECT_EQ(dialog->directory().absolutePath(), c.folder);
+      EXPECT_EQ(edit->text(), c.name);
+      PressKey(edit, Qt::Key_Return);
+    });
+    ExpectRestoredThroughTheDialog(before);
+  }
+}
+
+// The new-floppy dialog deletes through the drive layer: a protected disk keeps the file and the
+// folder, and the dialog says why.
+TEST_F(BackupForms, TheNewFloppyDialogDeletesNothingFromAProtectedDisk) {
+  for (const bool protect : {true, false}) {
+    SCOPED_TRACE(protect ? "protected" : "open");
+    MapA(protect ? "A_WRITEPROTECT=1\r\n" : "");
+    WriteFileBytes(Path("floppy/regi.dat"), "old");
+    QDir().mkpath(Path("floppy/MENTES"));
+    ui.Clear();
+    TFormUjfloppy dialog;
+    dialog.SetDrive('a');
+    ASSERT_EQ(dialog.FileListBox1->count(), 1);
+    dialog.FileListBox1->setCurrentRow(0);
+    dialog.BtnTorles->click();
+    ASSERT_EQ(dialog.DirectoryListBox1->count(), 2);
+    dialog.DirectoryListBox1->setCurrentRow(1);
+    dialog.BtnKonyvtarTorles->click();
+    EXPECT_EQ(QFileInfo::exists(Path("floppy/regi.dat")), protect);
+    EXPECT_EQ(QFileInfo::exists(Path("floppy/MENTES")), protect);
+    const QStringList told{"nem sikerült a törlés!\nA lemez írásvédett.",
+                           "Nem sikerült a törlés\nA lemez írásvédett."};
+    EXPECT_EQ(ui.Texts(), protect ? told : QStringList{});
+  }
+}
+
+// A zipinfo.txt that cannot be written ends the backup with its own text; an OldABinfo.txt that
+// cannot be written leaves the restore to go on without a word.
+TEST_F(BackupForms, AnUnwritableDescriptionFileIsToldByItsNameOrPassedOver) {
+  std::unique_ptr<FileSizeLimit> full;
+  EXPECT_EQ(Backup(Path("x.zip"), nullptr,
+                   [&](TFormBackup&) { full = std::make_unique<FileSizeLimit>(0); }),
+            QDialog::Rejected);
+  full.reset();
+  EXPECT_EQ(Boxes("FIGYELEM"), 1);
+  EXPECT_EQ(ui.Texts().last(), "Hiba a zipinfo.txt írása közben");
+  EXPECT_TRUE(t.Db().Connected());
+
+  const QString before = Checksums();
+  ASSERT_EQ(Backup(Path("x.zip")), QDialog::Accepted);
+  t.Exec("DELETE FROM MINTA");
+  QDir().mkpath(Globals().UserDir + "OldABinfo.txt");  // no file can be written under its name
+  ui.Clear();
+  EXPECT_EQ(Restore(Path("x.zip"), true), QDialog::Accepted) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Boxes("FIGYELEM"), 0);
+  EXPECT_EQ(ui.Texts().last(), "Visszatöltés kész.");
+  EXPECT_EQ(Checksums(), before);
 }
 
 }  // namespace

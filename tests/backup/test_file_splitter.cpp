@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "app_globals.h"
 #include "file_splitter.h"
@@ -64,6 +65,26 @@ TEST_F(FileSplitterTest, ThreePartsWithAShortenedFirstPartAndTheirJoin) {
   // A missing later part fails the join.
   QFile::remove(Path("X.002"));
   EXPECT_FALSE(j.Join());
+}
+
+// A join whose output disk fills up fails, down to the last bytes that were written into a
+// buffer only: the archive read is never taken for whole.
+TEST_F(FileSplitterTest, AJoinFailsWhenItsLastWriteDoesNotReachTheDisk) {
+  WriteFileBytes(Path("X"), Bytes(70 << 10));
+  TFileSplitter s;
+  s.SetSize(4096);
+  s.SetFileName(Path("X"));
+  ASSERT_TRUE(s.Split());
+  SmallDisk disk(Path("small"), 64 << 10);
+  std::unique_ptr<FileSizeLimit> full;
+  if (!disk.Mounted()) full = std::make_unique<FileSizeLimit>(64 << 10);
+  TFileSplitter j;
+  j.SetBufferSize(512);  // small writes: the last of them stays in a buffer up to the close
+  j.SetSplitFileName(Path("X.SPL"));
+  j.SetFileName(Path("small/joined"));
+  EXPECT_FALSE(j.Join());
+  full.reset();
+  EXPECT_EQ(ui.Texts(), QStringList{"Fatális irási hiba. (101/3)"});
 }
 
 TEST_F(FileSplitterTest, RefusedSettingsAndInputs) {

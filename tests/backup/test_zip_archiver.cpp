@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "file_guard.h"
 #include "library_module.h"
 #include "scripted_ui.h"
 #include "test_util.h"
@@ -189,6 +191,46 @@ TEST_F(ZipArchiverTest, ExtractionNeverWritesOutsideTheTarget) {
     all << fi.fileName();
   all.sort();
   EXPECT_EQ(all, (QStringList{"l", "lnk", "ok"}));
+}
+
+// A link planted where a file is extracted, or under the name of the archive added to, symbolic
+// or a second hard link to someone else's file: refused with a message naming it, and that file
+// stays as it was.
+TEST_F(ZipArchiverTest, APlantedLinkIsNeitherExtractedIntoNorAddedTo) {
+  WriteFileBytes(Path("x.zip"), MakeRawZip({RawZipEntry{"x.txt", "from the archive"}}));
+  WriteFileAt(Path("other/.profile"), "someone's own");
+  WriteFileAt(Path("src/a.txt"), "alma");
+  const QByteArray target = QFile::encodeName(Path("other/.profile"));
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    QDir().mkpath(Path("t"));
+    for (const char* name : {"t/x.txt", "a.zip"}) {
+      const QByteArray link = QFile::encodeName(Path(name));
+      ::unlink(link.constData());
+      ASSERT_EQ(hard ? ::link(target.constData(), link.constData())
+                     : ::symlink(target.constData(), link.constData()),
+                0);
+    }
+    RecordingZip r;
+    r.zip.SetZipFileName(Path("x.zip"));
+    r.zip.ExtrBaseDir = Path("t");
+    r.zip.ExtrOptions = ExtrOpts{ExtrOverWrite};
+    r.zip.Extract();
+    EXPECT_EQ(r.zip.SuccessCnt(), 0);
+    // The component names files with "\\" as its separator.
+    EXPECT_TRUE(r.Texts().contains(LinkedFileText(Path("t/x.txt").replace('/', '\\'))))
+        << r.Texts().join('|').toStdString();
+
+    RecordingZip a;
+    a.zip.FSpecArgs << Path("src/a.txt");
+    a.zip.SetZipFileName(Path("a.zip"));
+    a.zip.Add();
+    EXPECT_EQ(a.zip.SuccessCnt(), 0);
+    EXPECT_TRUE(a.Texts().contains(LinkedFileText(Path("a.zip").replace('/', '\\'))))
+        << a.Texts().join('|').toStdString();
+    EXPECT_EQ(ReadFileBytes(Path("other/.profile")), "someone's own");
+    EXPECT_EQ(QFileInfo(Path("a.zip")).isSymLink(), !hard);
+  }
 }
 
 TEST_F(ZipArchiverTest, AnEntryThatGivesMoreThanItDeclaresStopsThere) {

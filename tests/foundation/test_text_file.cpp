@@ -8,8 +8,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <memory>
 
 #include "exceptions.h"
+#include "file_guard.h"
 #include "test_util.h"
 #include "text_file.h"
 
@@ -155,6 +158,110 @@ TEST_F(TextFileTest, LockHeldTooLongIsError32) {
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(ReadFileBytes(p), QByteArray("content\r\n"));
+}
+
+// A settings file of about 4 KB, as ZARN.INI is.
+QByteArray Settings(char version) {
+  QByteArray bytes;
+  for (int i = 0; i < 160; ++i)
+    bytes += "KEY" + QByteArray::number(i) + "=" + QByteArray(20, version) + "\r\n";
+  return bytes;
+}
+
+// Rewritten where no file can be made beside it (no free inode), or where its new content does
+// not fit (a full disk): the rewrite fails, and the old file is there whole, nothing beside it.
+TEST_F(TextFileTest, ASaveThatCannotBeFinishedLeavesTheOldFileWhole) {
+  const struct {
+    const char* kind;
+    qint64 bytes;
+    int files;
+    int grow;  // times the new content is longer than the old
+  } cases[] = {{"no free inode", 1 << 20, 1, 1}, {"a full disk", 64 << 10, 8, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const QString folder = path(c.kind);
+    QDir().mkpath(folder);
+    SmallDisk disk(folder, c.bytes, c.files);
+    const QString p = folder + "/ZARN.INI";
+    WriteFileBytes(p, Settings('a'));
+    // Without a file system of its own: a folder that takes no new file (not for root).
+    if (!disk.Mounted())
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QStringList lines;
+    for (int i = 0; i < c.grow; ++i)
+      lines << QString::fromLatin1(Settings('b')).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_THROW(SaveStringsToFile(lines, p), EInOutError);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadFileBytes(p), Settings('a'));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"ZARN.INI"});
+  }
+}
+
+// A save killed at any moment leaves the old or the new file whole, never an empty or cut one:
+// on a disk with room, and on one with no free inode, where the save cannot be made at all.
+TEST_F(TextFileTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+  const QStringList versions[] = {
+      QString::fromLatin1(Settings('b')).split("\r\n", Qt::SkipEmptyParts),
+      QString::fromLatin1(Settings('c')).split("\r\n", Qt::SkipEmptyParts)};
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "no free inode" : "room");
+    const QString folder = path(full ? "full" : "room");
+    QDir().mkpath(folder);
+    std::unique_ptr<SmallDisk> disk;
+    if (full) disk = std::make_unique<SmallDisk>(folder, 1 << 20, 1);
+    const QString p = folder + "/ZARN.INI";
+    WriteFileBytes(p, Settings('a'));
+    for (int round = 0; round < 30; ++round) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (int i = 0;; ++i) try {
+            SaveStringsToFile(versions[i % 2], p);
+          } catch (const EInOutError&) {
+          }
+      }
+      usleep(useconds_t(200 + round * 150));
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      const QByteArray now = ReadFileBytes(p);
+      EXPECT_TRUE(now == Settings('a') || now == Settings('b') || now == Settings('c'))
+          << round << ": " << now.size() << " bytes";
+    }
+  }
+}
+
+// A name planted as a link to another's file, symbolic or hard: writing to it is refused with a
+// message that names it, and the file it leads to stays as it was.
+TEST_F(TextFileTest, ANameThatIsALinkIsNeverWritten) {
+  const QString other = path("other/.profile");
+  QDir().mkpath(path("other"));
+  WriteFileBytes(other, "export PATH=/usr/bin\n");
+  for (const bool hard : {false, true}) {
+    const QString p = path(hard ? "hard.ini" : "soft.ini");
+    ASSERT_EQ(hard ? ::link(QFile::encodeName(other), QFile::encodeName(p))
+                   : ::symlink(QFile::encodeName(other), QFile::encodeName(p)),
+              0);
+    for (const bool append : {false, true}) {
+      SCOPED_TRACE(std::string(hard ? "hard" : "symbolic") + (append ? " append" : " rewrite"));
+      TextFile f(p);
+      try {
+        append ? f.Append() : f.Rewrite();
+        f.WriteLine("x");
+        f.Close();
+        ADD_FAILURE() << "written";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Code(), kErrorLinkedFile);
+        EXPECT_EQ(e.Message(), LinkedFileText(p));
+      }
+      EXPECT_EQ(ReadFileBytes(other), "export PATH=/usr/bin\n");
+    }
+    // Read, it is read as it is.
+    QStringList lines;
+    LoadStringsFromFile(lines, p);
+    EXPECT_EQ(lines, QStringList{"export PATH=/usr/bin"});
+  }
+  EXPECT_EQ(QDir(path("other")).entryList(QDir::Files | QDir::Hidden), QStringList{".profile"});
 }
 
 TEST_F(TextFileTest, PlainDriverWithMarkerFile) {

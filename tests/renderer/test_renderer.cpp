@@ -1,8 +1,11 @@
 // The renderer program as the listings start it: its PDF, its exit codes, its preview.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -142,6 +145,12 @@ TEST_F(RendererTest, ExitCodesTellWhatWentWrong) {
     WriteFileBytes(userDir + d.name + ".frm", d.frm);
   }
   WriteFileBytes(userDir + "plain", "x");
+  // Names planted as links to someone else's file: never written through.
+  WriteFileBytes(dir.filePath("other"), "someone's own");
+  ASSERT_TRUE(QFile::link(dir.filePath("other"), dir.filePath("soft.pdf")));
+  ASSERT_EQ(::link(QFile::encodeName(dir.filePath("other")).constData(),
+                   QFile::encodeName(dir.filePath("hard.pdf")).constData()),
+            0);
   const struct {
     QStringList arguments;
     int exitCode;
@@ -158,6 +167,8 @@ TEST_F(RendererTest, ExitCodesTellWhatWentWrong) {
       {{"--pdf", dir.filePath("a.pdf"), userDir + "emptyfrm.xml", userDir}, 2},
       {{"--pdf", dir.filePath("a.pdf"), userDir + "nobands.xml", userDir}, 2},
       {{"--pdf", dir.filePath("a.pdf"), userDir + "othersequence.xml", userDir}, 2},
+      {{"--pdf", dir.filePath("soft.pdf"), userDir + "leltliskltsh.xml", userDir}, 3},
+      {{"--pdf", dir.filePath("hard.pdf"), userDir + "leltliskltsh.xml", userDir}, 3},
       {{"--pdf", dir.filePath("b.pdf"), userDir + "leltliskltsh.xml", userDir}, 0},
   };
   for (const auto& c : cases) {
@@ -167,6 +178,8 @@ TEST_F(RendererTest, ExitCodesTellWhatWentWrong) {
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("a.pdf")));
   EXPECT_TRUE(QFile::exists(dir.filePath("b.pdf")));
+  EXPECT_EQ(ReadFileBytes(dir.filePath("other")), "someone's own");
+  EXPECT_TRUE(QFileInfo(dir.filePath("soft.pdf")).isSymLink());
 }
 
 // The preview opens on the first page of the report; the screenshot is kept beside the tests.

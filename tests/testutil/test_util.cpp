@@ -1,6 +1,7 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
 #include <iostream>
 
 const TestServer& TestServerFromEnv() {
@@ -71,12 +73,14 @@ double Seconds(const std::function<void()>& work) {
   return timer.nsecsElapsed() / 1e9;
 }
 
-SmallDisk::SmallDisk(const QString& dir, qint64 bytes) : m_dir(dir) {
+SmallDisk::SmallDisk(const QString& dir, qint64 bytes, int files) : m_dir(dir) {
   QDir().mkpath(dir);
   QProcess mount;
   mount.setProcessChannelMode(QProcess::MergedChannels);
+  // The file system's own folder takes one inode.
+  const QString inodes = files > 0 ? QStringLiteral(",nr_inodes=%1").arg(files + 1) : QString();
   mount.start(QStringLiteral("mount"),
-              {"-t", "tmpfs", "-o", QStringLiteral("size=%1").arg(bytes), "tmpfs", dir});
+              {"-t", "tmpfs", "-o", QStringLiteral("size=%1").arg(bytes) + inodes, "tmpfs", dir});
   m_mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
               mount.exitCode() == 0;
   if (!m_mounted)
@@ -90,6 +94,23 @@ SmallDisk::~SmallDisk() {
   umount.start(QStringLiteral("umount"), {m_dir});
   if (!umount.waitForFinished(30000) || umount.exitCode() != 0)
     ADD_FAILURE() << "cannot unmount " << m_dir.toStdString();
+}
+
+FileSizeLimit::FileSizeLimit(qint64 limit) {
+  rlimit r;
+  getrlimit(RLIMIT_FSIZE, &r);
+  m_old = qint64(r.rlim_cur);
+  m_handler = signal(SIGXFSZ, SIG_IGN);
+  r.rlim_cur = rlim_t(limit);
+  setrlimit(RLIMIT_FSIZE, &r);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit r;
+  getrlimit(RLIMIT_FSIZE, &r);
+  r.rlim_cur = rlim_t(m_old);
+  setrlimit(RLIMIT_FSIZE, &r);
+  signal(SIGXFSZ, m_handler);
 }
 
 QString SourceDir() {

@@ -38,12 +38,12 @@ double Seconds(const std::function<void()>& work);
 // in the environment the golden file is rewritten instead.
 void ExpectGolden(const QByteArray& actual, const QString& relativePath);
 
-// A file system of its own at dir (a tmpfs of bytes), for tests of a full disk; unmounted when
-// the object goes. Mounted() is false on a machine that lets no test mount one (not root): the
-// test then stands in for the full disk its own way and says so.
+// A file system of its own at dir (a tmpfs of bytes, with room for files files when given), for
+// tests of a full disk; unmounted when the object goes. Mounted() is false on a machine that lets
+// no test mount one (not root): the test then stands in for the full disk its own way and says so.
 class SmallDisk {
  public:
-  SmallDisk(const QString& dir, qint64 bytes);
+  SmallDisk(const QString& dir, qint64 bytes, int files = 0);
   ~SmallDisk();
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
@@ -52,6 +52,19 @@ class SmallDisk {
  private:
   QString m_dir;
   bool m_mounted = false;
+};
+
+// Writes beyond limit bytes fail from now on, as on a full disk, until the object goes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(qint64 limit);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  qint64 m_old;
+  void (*m_handler)(int);
 };
 
 // The source tree and the directory of the built programs.
