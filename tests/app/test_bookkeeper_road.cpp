@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -524,15 +525,16 @@ void BookkeeperRoad::Restore(const QString& archive) {
     PressKey(w, Qt::Key_Return);
     ExpectClosed(w, "Enter");
   });
-  // The open dialog proposes the backup's name of today.
-  const QString proposed = "ZARNDAT001-" + QDate::currentDate().toString("yyyy-MM-dd") + ".zip";
-  EXPECT_EQ(Said(), QStringList({"\n" + proposed +
-                                     U("\nMentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok "
-                                       "(*.zip)"),
-                                 U("Biztosan visszatölti ezt a mentést a(z) ZARNDAT001 "
-                                   "adatbázisba?\nZARNDAT001 ÉCS adatbázis / Minta Gépgyártó "
-                                   "Kft.\n"),
-                                 U("Visszatöltés kész.")}));
+  // The open dialog proposes the backup just made: its folder and its name of today.
+  const QString proposed = QFileInfo(archive).path() + "/\nZARNDAT001-" +
+                           QDate::currentDate().toString("yyyy-MM-dd") + ".zip";
+  EXPECT_EQ(Said(),
+            QStringList({proposed + U("\nMentések (*.zip *.spl);;SPL fájlok (*.spl);;zip fájlok "
+                                      "(*.zip)"),
+                         U("Biztosan visszatölti ezt a mentést a(z) ZARNDAT001 "
+                           "adatbázisba?\nZARNDAT001 ÉCS adatbázis / Minta Gépgyártó "
+                           "Kft.\n"),
+                         U("Visszatöltés kész.")}));
   EXPECT_EQ(m_form->PanelStatus->text(), U("Minta Gépgyártó Kft.    (ZARNDAT001)"));
 }
 
