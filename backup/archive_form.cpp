@@ -1,5 +1,7 @@
 #include "archive_form.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -192,8 +194,12 @@ bool TArchiveForm::Prepare(int helpContext, const QString& processText) {
       throw Exception(m_errorText);
     }
     if (!QDir().mkpath(m_workDir)) throw Exception(m_errorText);
-    QFile::setPermissions(m_workDir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Only a folder of the user's own keeps the dump from other eyes and other hands: in a
+    // folder another account may write, a link could be planted where the dump tool writes.
+    if (QFileInfo(m_workDir).ownerId() != ::geteuid() ||
+        !QFile::setPermissions(
+            m_workDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+      throw Exception(m_errorText);
     m_errorText = QStringLiteral("Hiba a zipinfo.txt törlése közben");
     RemoveWorkLeftovers(m_workDir);
     for (const char* name : {"zipinfo.txt", "work.zip", "dbment.sql"}) {

@@ -19,6 +19,7 @@
 
 #include "app_globals.h"
 #include "archive_form_test_util.h"
+#include "backup_files.h"
 #include "codepage.h"
 #include "file_guard.h"
 #include "floppy_drive.h"
@@ -1027,6 +1028,42 @@ TEST_F(BackupForms, TheNewFloppyDialogDeletesNothingFromAProtectedDisk) {
 
 // A zipinfo.txt that cannot be written ends the backup with its own text; an OldABinfo.txt that
 // cannot be written leaves the restore to go on without a word.
+// The dump is written only into a work folder of the user's own: one planted as a link, or one
+// that another account owns and could plant a link in, stops the backup before the dump.
+TEST_F(BackupForms, AWorkFolderThatIsNotTheUsersOwnStopsTheBackup) {
+  const QString work = WorkDirectory(t.Db().Databasename());
+  QDir().mkpath(Path("elsewhere"));
+  const struct {
+    const char* what;
+    std::function<bool()> plant;
+  } cases[] = {
+      {"a link to another folder", [&] { return QFile::link(Path("elsewhere"), work); }},
+      {"a folder of another account",
+       [&] { return QDir().mkpath(work) && ::chown(QFile::encodeName(work), 65534, 65534) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(work);
+    QDir(work).removeRecursively();
+    if (!c.plant()) {
+      // Only root can give a folder to another account.
+      if (::geteuid() == 0) ADD_FAILURE() << "cannot plant " << c.what;
+      continue;
+    }
+    ui.Clear();
+    EXPECT_EQ(Backup(Path("x.zip")), -1);  // closed as it opens
+    EXPECT_EQ(Boxes("FIGYELEM"), 1);
+    EXPECT_TRUE(ui.Texts().last().startsWith("Hiba a munkakönyvtár létrehozása közben"))
+        << ui.Texts().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(Path("x.zip")));
+    EXPECT_EQ(QDir(Path("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_FALSE(QFile::exists(work + "/dbment.sql"));
+  }
+  QFile::remove(work);
+  QDir(work).removeRecursively();
+}
+
 TEST_F(BackupForms, AnUnwritableDescriptionFileIsToldByItsNameOrPassedOver) {
   std::unique_ptr<FileSizeLimit> full;
   EXPECT_EQ(Backup(Path("x.zip"), nullptr,
