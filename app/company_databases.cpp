@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 #include "app_globals.h"
 #include "file_lookup.h"
@@ -171,8 +172,46 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db) {
   return next;
 }
 
+namespace {
+
+// A creation whose list row may or may not have gone in: the connection was lost while it was
+// sent, and no new one could be made to look. The next creation looks first.
+struct UnsettledCreation {
+  qint64 number = 0;
+  QString name, taxNumber;
+};
+std::optional<UnsettledCreation>& Unsettled() {
+  static std::optional<UnsettledCreation> creation;
+  return creation;
+}
+
+bool Listed(TUniSQLDatabase& db0, qint64 number) {
+  TUniSQLQuery q;
+  q.SetDatabase(&db0);
+  q.SetSQL(QStringLiteral("select SORSZAM from CEGEK where SORSZAM = ") + QString::number(number));
+  q.Open();
+  return !q.IsEmpty();
+}
+
+void DropQuietly(TUniSQLDatabase& db0, const QString& dbName) {
+  try {
+    Exec(db0, QStringLiteral("drop database if exists ") + dbName);
+  } catch (const Exception&) {
+  }
+}
+
+}  // namespace
+
 qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& taxNumber,
                      const QString& programDir, const CompanyStepEvent& onStep) {
+  if (const std::optional<UnsettledCreation> earlier = Unsettled()) {
+    bool made = false;
+    Step(QStringLiteral("CEGEK"), [&] { made = Listed(db0, earlier->number); });
+    Unsettled().reset();
+    // The same creation tried again is the company made then; one not made leaves no database.
+    if (made && earlier->name == name && earlier->taxNumber == taxNumber) return earlier->number;
+    if (!made) DropQuietly(db0, CompanyDatabaseName(earlier->number));
+  }
   qint64 number = 0;
   Step(QStringLiteral("CEGEK"), [&] { number = NextCompanyNumber(db0); });
   const QString dbName = CompanyDatabaseName(number);
@@ -194,26 +233,38 @@ qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& t
       q.SetParamEscaped("PADOSZAM", taxNumber.trimmed());
       q.ExecSQL();
     });
-    onStep(CompanyStep::ListRow);
-    Step(QStringLiteral("CEGEK.POST"), [&] {
-      TUniSQLQuery q;
-      q.SetDatabase(&db0);
-      q.SetSQL(QStringLiteral(
-          "insert into CEGEK (SORSZAM, ABNEV, ADOSZ) values (:PSORSZAM, ':PABNEV', ':PADOSZ')"));
-      q.SetParam("PSORSZAM", QString::number(number));
-      q.SetParamEscaped("PABNEV", name);
-      q.SetParamEscaped("PADOSZ", taxNumber);
-      q.ExecSQL();
-    });
   } catch (const Exception&) {
     company.Disconnect();
-    if (created) {
-      try {
-        Exec(db0, QStringLiteral("drop database if exists ") + dbName);
-      } catch (const Exception&) {
-      }
-    }
+    if (created) DropQuietly(db0, dbName);
     throw;
+  }
+  company.Disconnect();
+  // The list row makes the company.
+  onStep(CompanyStep::ListRow);
+  try {
+    TUniSQLQuery q;
+    q.SetDatabase(&db0);
+    q.SetSQL(QStringLiteral(
+        "insert into CEGEK (SORSZAM, ABNEV, ADOSZ) values (:PSORSZAM, ':PABNEV', ':PADOSZ')"));
+    q.SetParam("PSORSZAM", QString::number(number));
+    q.SetParamEscaped("PABNEV", name);
+    q.SetParamEscaped("PADOSZ", taxNumber);
+    q.ExecSQL();
+  } catch (const ECommitUnknown& unknown) {
+    // Its reply was lost: the list, read on a new connection, tells whether it went in.
+    bool made = false;
+    try {
+      made = Listed(db0, number);
+    } catch (const Exception&) {
+      Unsettled() = UnsettledCreation{number, name, taxNumber};
+      throw unknown;
+    }
+    if (made) return number;
+    DropQuietly(db0, dbName);
+    throw EStepFailed(QStringLiteral("CEGEK.POST"), EConnectionLost::CheckedText());
+  } catch (const Exception& e) {
+    DropQuietly(db0, dbName);
+    throw EStepFailed(QStringLiteral("CEGEK.POST"), e.Message());
   }
   return number;
 }

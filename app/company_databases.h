@@ -83,6 +83,10 @@ qint64 NextCompanyNumber(TUniSQLDatabase& db);
 // workstation under the same number fails the creation). Returns the number; raises
 // EStepFailed naming the step. db0 is on ZARN; the company's database gets a connection of
 // its own, so db0 and every other connection stay where they were.
+// When the reply to the CEGEK row is lost, the list read again tells whether the company was
+// made; when it cannot be read, ECommitUnknown is raised and the next call looks first: the
+// same creation tried again (name and tax number) returns the company made then, and a
+// creation that was not made leaves no database behind.
 qint64 CreateCompany(TUniSQLDatabase& db0, const QString& name, const QString& taxNumber,
                      const QString& programDir, const CompanyStepEvent& onStep);
 

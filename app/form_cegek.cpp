@@ -253,6 +253,12 @@ void TFormCegek::BitBtnInsertClick() {
                       QStringLiteral("Hiba:") + e.Step() + "\n" + e.Cause());
     DBGrid1->setFocus();
     return;
+  } catch (const ECommitUnknown& e) {
+    // Made or not: the next creation looks first, so trying again makes it once.
+    PanelTurelem->hide();
+    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
+    DBGrid1->setFocus();
+    return;
   }
   PanelTurelem->hide();
   Reload([&] { Locate(number); });

@@ -411,7 +411,8 @@ void TMainForm::RemoveLeftovers(TUniSQLDatabase& db) {
 
 void TMainForm::DepreciationRun() {
   TFormECSszamito form(*DB1, this);
-  if (form.exec() == QDialog::Accepted) RecalcAllBalances(*DB1);
+  form.exec();
+  if (form.MayHaveChanged()) RecalcAllBalances(*DB1);
 }
 
 void TMainForm::DeleteRun() {

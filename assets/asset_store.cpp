@@ -320,10 +320,7 @@ CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
       throw unknown;  // no connection to look with
     }
     if (now == after) return CardChange::StoredAfterLostConnection;
-    if (now == before)
-      throw EDatabaseError(
-          QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az "
-                         "ellenőrzés szerint az adatok nem változtak."));
+    if (now == before) throw EDatabaseError(EConnectionLost::CheckedText());
     throw;
   }
   return CardChange::Stored;

@@ -97,12 +97,10 @@ class RawResult {
   enum Kind { Text, Number, Date };
 
   RawResult(TUniSQLDatabase& database, const QString& sql) {
-    MYSQL* handle = database.CheckedHandle();
-    const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(handle, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-      RaiseMySqlError(handle, sql);
+    if (!database.SendStatement(sql)) throw EConnectionLost(sql, 0);
+    MYSQL* handle = database.Handle();
     m_result = mysql_store_result(handle);
-    if (!m_result) RaiseMySqlError(handle, sql);
+    if (!m_result) database.RaiseStatementError(sql);
     const unsigned int count = mysql_num_fields(m_result);
     const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
     for (unsigned int i = 0; i < count; ++i) {

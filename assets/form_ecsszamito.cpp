@@ -102,6 +102,7 @@ void TFormECSszamito::BtnOKClick() {
           ProgressBar1->setValue(position);
         });
   } catch (const ECommitUnknown& e) {
+    m_mayHaveChanged = true;
     ProgressBar1->hide();
     QApplication::restoreOverrideCursor();
     Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
@@ -117,6 +118,7 @@ void TFormECSszamito::BtnOKClick() {
     BtnOK->setEnabled(true);
     return;
   }
+  m_mayHaveChanged = true;
   ProgressBar1->hide();
   QApplication::restoreOverrideCursor();
 

@@ -30,9 +30,28 @@ class EDatabaseError : public Exception {
   unsigned int m_code;
 };
 
-// The connection was lost while a COMMIT was under way: whether the work was stored cannot be
-// told. Raised by the transaction guards (TTransaction, TLockedWork); the message is the
-// user's text for it, Code the client library's error number.
+// The connection was lost and nothing was stored: the statement never reached the server, it
+// changes no data, or the transaction it belonged to ended with the session. The next
+// statement opens a new connection. The message is the user's text for it (with the reason when
+// no new connection could be made), Code the client library's error number.
+class EConnectionLost : public EDatabaseError {
+ public:
+  EConnectionLost(const QString& statement, unsigned int code, const QString& reason = {})
+      : EDatabaseError(reason.isEmpty() ? Text() : Text() + u'\n' + reason, statement, code) {}
+  static QString Text() {
+    return QStringLiteral(
+        "Megszakadt a kapcsolat az adatbázissal; az adatok nem változtak. Kérem, próbálja újra!");
+  }
+  // The text when, after a lost COMMIT, a look over a new connection found nothing stored.
+  static QString CheckedText() {
+    return QStringLiteral(
+        "Megszakadt a kapcsolat az adatbázissal; az ellenőrzés szerint az adatok nem változtak.");
+  }
+};
+
+// The connection was lost while a COMMIT, or a statement that stores by itself, was under way:
+// whether the work was stored cannot be told. The message is the user's text for it, Code the
+// client library's error number. The next statement opens a new connection.
 class ECommitUnknown : public EDatabaseError {
  public:
   explicit ECommitUnknown(const EDatabaseError& cause)

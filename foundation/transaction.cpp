@@ -1,8 +1,6 @@
 #include "transaction.h"
 
-#include <mysql.h>
-
-#include <optional>
+#include <exception>
 
 #include "exceptions.h"
 #include "uni_sql_query.h"
@@ -11,29 +9,11 @@ namespace {
 
 void Run(TUniSQLDatabase& database, const QString& sql) { RunStatements(database, sql); }
 
-// A new connection in place of a lost one, so the work after it (and the user looking at the
-// data) does not fail on it; the lost session ended its transaction and locks on the server.
-// When none opens, the old handle stays and the next statement tells the loss.
-void Mend(TUniSQLDatabase& database) {
-  try {
-    database.Reconnect();
-  } catch (const Exception&) {
-  }
-}
-
-// A COMMIT that failed: refused by the server, nothing was stored (e stands); with the
-// connection lost while it was under way, the server may have stored it or not.
-[[noreturn]] void RaiseCommitFailure(TUniSQLDatabase& database, const EDatabaseError& e) {
-  if (!IsConnectionLost(e.Code())) throw e;
-  Mend(database);
-  throw ECommitUnknown(e);
-}
-
 }  // namespace
 
 bool InOpenWork(TUniSQLDatabase& database) {
-  const unsigned int status = database.CheckedHandle()->server_status;
-  return database.InTransaction() || !(status & SERVER_STATUS_AUTOCOMMIT);
+  database.CheckedHandle();
+  return database.InTransaction() || database.AutocommitOff();
 }
 
 TTransaction::TTransaction(TUniSQLDatabase& database) : m_database(database) {
@@ -65,9 +45,9 @@ void TTransaction::Commit() {
   try {
     Run(m_database, QStringLiteral("COMMIT"));
   } catch (const EDatabaseError& e) {
-    if (!IsConnectionLost(e.Code())) throw;
-    m_open = false;  // nothing to roll back on a new connection
-    RaiseCommitFailure(m_database, e);
+    // The lost session ended the transaction: ECommitUnknown or EConnectionLost tells how.
+    if (IsConnectionLost(e.Code())) m_open = false;
+    throw;
   }
   m_open = false;
 }
@@ -132,30 +112,24 @@ void TLockedWork::Commit() { End(QStringLiteral("COMMIT")); }
 void TLockedWork::End(const QString& how) {
   if (!m_open) return;
   m_open = false;
-  std::optional<EDatabaseError> failed;
+  std::exception_ptr failed;
   try {
     Run(m_database, how);
-  } catch (const EDatabaseError& e) {
-    failed = e;
+  } catch (const Exception&) {
+    failed = std::current_exception();
   }
   // Each step runs even when one before it failed, so no lock and no autocommit-off is left.
-  bool released = true;
+  // Stored once the COMMIT went through: what fails after it (a lost connection, whose locks
+  // and autocommit-off end with the session) does not undo the work.
   for (const QString& sql :
        {QStringLiteral("UNLOCK TABLES"),
         QStringLiteral("SET autocommit = 1, wait_timeout = @@GLOBAL.wait_timeout")}) {
     try {
       Run(m_database, sql);
     } catch (const Exception&) {
-      released = false;
     }
   }
-  if (failed) {
-    if (how == QLatin1String("COMMIT")) RaiseCommitFailure(m_database, *failed);
-    throw *failed;
-  }
-  // Stored: what fails after the COMMIT (a lost connection) does not undo the work. The
-  // session's locks and autocommit-off end with a new connection.
-  if (!released) Mend(m_database);
+  if (failed) std::rethrow_exception(failed);
 }
 
 TTemporaryTables::TTemporaryTables(TUniSQLDatabase& database, QString names)

@@ -11,8 +11,9 @@ bool InOpenWork(TUniSQLDatabase& database);
 // A transaction on a connection: begun when the guard is made, rolled back when the guard
 // goes out of scope without Commit, so a piece of work either completes or leaves the data as
 // it was. Statements run through TUniSQLQuery (and its trace). Raises "MySQL Error ..." when
-// the transaction cannot begin or the server refuses the commit, ECommitUnknown (after
-// connecting again) when the connection was lost while the COMMIT was under way. A guard made
+// the transaction cannot begin or the server refuses the commit, ECommitUnknown when the
+// connection was lost while the COMMIT was under way, EConnectionLost when it was lost before
+// (nothing stored); the next statement connects again. A guard made
 // inside an open transaction, or while autocommit is off (TLockedWork), joins it: its Commit and
 // Rollback do nothing and the outer guard decides.
 class TTransaction {
@@ -57,7 +58,8 @@ class TTableLock {
 // A piece of work under table locks, all or nothing: autocommit off, LOCK TABLES; Commit
 // commits and unlocks; leaving without Commit rolls back and unlocks. Autocommit is on again
 // on every path. Commit raises as TTransaction's; once the COMMIT went through, nothing after
-// it fails the work: a connection lost on the unlock is replaced by a new one. START TRANSACTION
+// it fails the work: the locks of a connection lost on the unlock end with its session, and
+// the next statement connects again. START TRANSACTION
 // would drop the locks, so TTransaction guards made inside join this one. tables as for TTableLock;
 // every table the work touches must be in it.
 class TLockedWork {

@@ -6,6 +6,7 @@
 #include <mysqld_error.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "exceptions.h"
@@ -61,6 +62,111 @@ void CloseOnExec(MYSQL* handle) {
   if (fd < 0) return;
   const int flags = ::fcntl(fd, F_GETFD);
   if (flags >= 0 && !(flags & FD_CLOEXEC)) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+// Whether the server has closed the connection or ended the session: an idle connection has
+// nothing to read, so anything there (the end of the stream, a last error packet) means it is
+// gone, and a statement sent now would never run.
+bool PeerGone(MYSQL* handle) {
+  const int fd = static_cast<int>(mysql_get_socket(handle));
+  if (fd < 0) return true;  // the client library closed it after a failure
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+// The first words of a statement, upper-cased with blanks collapsed, its leading comments
+// skipped: what tells its kind.
+QString Opening(const QString& statement) {
+  const qsizetype n = statement.size();
+  qsizetype i = 0;
+  for (;;) {
+    while (i < n && statement[i].unicode() <= ' ') ++i;
+    if (QStringView(statement).mid(i, 2) == QLatin1String("/*")) {
+      const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+      if (end < 0) return {};
+      i = end + 2;
+    } else if (i < n &&
+               (statement[i] == u'#' || QStringView(statement).mid(i, 3) == QLatin1String("-- "))) {
+      const qsizetype end = statement.indexOf(u'\n', i);
+      if (end < 0) return {};
+      i = end + 1;
+    } else {
+      break;
+    }
+  }
+  return statement.mid(i, 48).simplified().toUpper();
+}
+
+enum class Kind { Commit, Rollback, Unlock, AutocommitOn, Lock, Begin, Read, Definition, Write };
+
+Kind KindOf(const QString& statement) {
+  const QString s = Opening(statement);
+  const auto starts = [&s](const char* word) { return s.startsWith(QLatin1String(word)); };
+  if (starts("COMMIT")) return Kind::Commit;
+  if (starts("ROLLBACK")) return Kind::Rollback;
+  if (starts("UNLOCK TABLE")) return Kind::Unlock;
+  if (starts("LOCK TABLE")) return Kind::Lock;
+  if (starts("SET")) {
+    QString packed = s;
+    packed.remove(u' ');
+    return packed.startsWith(QLatin1String("SETAUTOCOMMIT=1")) ? Kind::AutocommitOn : Kind::Read;
+  }
+  // A temporary table goes with the session.
+  if (starts("CREATE TEMPORARY") || starts("DROP TEMPORARY")) return Kind::Read;
+  for (const char* word : {"CREATE", "DROP", "ALTER", "RENAME", "TRUNCATE", "GRANT", "REVOKE"})
+    if (starts(word)) return Kind::Definition;
+  if (starts("START TRANSACTION") || starts("BEGIN")) return Kind::Begin;
+  for (const char* word :
+       {"SELECT", "SHOW", "DESC", "EXPLAIN", "CHECKSUM", "FLUSH", "USE ", "KILL"})
+    if (starts(word)) return Kind::Read;
+  return Kind::Write;
+}
+
+// Ends in work the part that a statement of kind ends; whether it ends one.
+bool EndPart(TSessionWork& work, Kind kind) {
+  switch (kind) {
+    case Kind::Commit:
+    case Kind::Rollback:
+      work.transaction = false;
+      return true;
+    case Kind::Unlock:
+      work.locks = work.wroteUnderLock = false;
+      return true;
+    case Kind::AutocommitOn:
+      work.transaction = work.autocommitOff = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a statement lost on the way may have stored something, from what was open on the
+// session before it.
+bool MayHaveStored(Kind kind, bool sent, const TSessionWork& before) {
+  const bool inTransaction = before.transaction || before.autocommitOff;
+  // Under a lock without a transaction, what was written before stays.
+  if (before.locks && !inTransaction && before.wroteUnderLock) return true;
+  if (!sent) return false;
+  switch (kind) {
+    case Kind::Commit:
+      return inTransaction;
+    case Kind::Definition:
+      return true;
+    case Kind::Write:
+      return !inTransaction;  // else rolled back with the session
+    case Kind::Lock:
+    case Kind::Unlock:
+    case Kind::AutocommitOn:
+      return before.transaction;  // each commits an open transaction
+    default:
+      return false;
+  }
+}
+
+[[noreturn]] void RaiseLost(bool stored, MYSQL* handle, const QString& statement,
+                            unsigned int code) {
+  if (stored) throw ECommitUnknown(EDatabaseError(MySqlErrorText(handle), statement, code));
+  throw EConnectionLost(statement, code);
 }
 
 }  // namespace
@@ -161,31 +267,111 @@ void TUniSQLDatabase::Reconnect() {
     m_handle = old;
     throw;
   }
-  // The lost session's table locks ended with it.
-  m_tablesLocked = false;
+  // The lost session's transaction and table locks ended with it.
+  Reset();
   if (old) mysql_close(old);
 }
 
 void TUniSQLDatabase::Disconnect() {
-  m_tablesLocked = false;
+  Reset();
   if (!m_handle) return;
   mysql_close(m_handle);
   m_handle = nullptr;
 }
 
-bool TUniSQLDatabase::InTransaction() const {
-  return m_handle && (m_handle->server_status & SERVER_STATUS_IN_TRANS);
+void TUniSQLDatabase::Reset() {
+  m_tablesLocked = false;
+  m_wroteUnderLock = false;
+  m_lost = false;
+  m_lostWork = {};
 }
 
+TSessionWork TUniSQLDatabase::CurrentWork() const {
+  const unsigned int status = m_handle ? m_handle->server_status : SERVER_STATUS_AUTOCOMMIT;
+  return {(status & SERVER_STATUS_IN_TRANS) != 0, (status & SERVER_STATUS_AUTOCOMMIT) == 0,
+          m_tablesLocked, m_wroteUnderLock};
+}
+
+// A lost session ended its work with it: no new connection takes it up.
+bool TUniSQLDatabase::InTransaction() const {
+  return m_lost ? m_lostWork.transaction : CurrentWork().transaction;
+}
+
+bool TUniSQLDatabase::AutocommitOff() const {
+  return m_lost ? m_lostWork.autocommitOff : CurrentWork().autocommitOff;
+}
+
+bool TUniSQLDatabase::TablesLocked() const { return m_lost ? m_lostWork.locks : m_tablesLocked; }
+
 void TUniSQLDatabase::StatementDone(const QString& statement) {
-  // Only the first words matter; a long INSERT is not scanned.
-  const QString start = statement.left(40).simplified().toUpper();
-  if (start.startsWith(QLatin1String("LOCK TABLE")))
-    m_tablesLocked = true;
-  else if (start.startsWith(QLatin1String("UNLOCK TABLE")) ||
-           start.startsWith(QLatin1String("START TRANSACTION")) ||
-           start.startsWith(QLatin1String("BEGIN")))
-    m_tablesLocked = false;
+  switch (KindOf(statement)) {
+    case Kind::Lock:
+      m_tablesLocked = true;
+      m_wroteUnderLock = false;
+      break;
+    case Kind::Unlock:
+    case Kind::Begin:
+      m_tablesLocked = false;
+      break;
+    case Kind::Write:
+    case Kind::Definition:
+      // Stored by itself: a lock without a transaction makes no all-or-nothing work.
+      if (m_tablesLocked && !CurrentWork().transaction && !CurrentWork().autocommitOff)
+        m_wroteUnderLock = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool TUniSQLDatabase::SendStatement(const QString& statement) {
+  CheckedHandle();
+  const Kind kind = KindOf(statement);
+  for (int attempt = 0;; ++attempt) {
+    if (!m_lost && PeerGone(m_handle)) {
+      m_lost = true;
+      m_lostWork = CurrentWork();
+    }
+    if (m_lost && m_lostWork.Any()) {
+      // Of a work the loss ended: its guards end it; anything else would go on half of it.
+      const bool stored = MayHaveStored(kind, false, m_lostWork);
+      const bool commit =
+          kind == Kind::Commit && (m_lostWork.transaction || m_lostWork.autocommitOff);
+      if (EndPart(m_lostWork, kind) && !commit) return false;
+      RaiseLost(stored, m_handle, statement, CR_SERVER_GONE_ERROR);
+    }
+    if (m_lost) {
+      try {
+        Reconnect();
+      } catch (const Exception& e) {
+        throw EConnectionLost(statement, CR_SERVER_GONE_ERROR, e.Message());
+      }
+    }
+    m_sentFrom = CurrentWork();
+    const QByteArray sql = statement.toUtf8();
+    if (mysql_real_query(m_handle, sql.constData(), static_cast<unsigned long>(sql.size())) == 0) {
+      StatementDone(statement);
+      return true;
+    }
+    // It never reached the server: once more on a new connection, unless a work was open.
+    if (mysql_errno(m_handle) == CR_SERVER_GONE_ERROR && attempt == 0 && !m_sentFrom.Any()) {
+      m_lost = true;
+      continue;
+    }
+    RaiseStatementError(statement);
+  }
+}
+
+void TUniSQLDatabase::RaiseStatementError(const QString& statement) {
+  const unsigned int code = mysql_errno(m_handle);
+  if (!IsConnectionLost(code)) RaiseMySqlError(m_handle, statement);
+  const Kind kind = KindOf(statement);
+  m_lost = true;
+  m_lostWork = m_sentFrom;
+  // The statement that failed ends its own part of the work as well.
+  EndPart(m_lostWork, kind);
+  RaiseLost(MayHaveStored(kind, code != CR_SERVER_GONE_ERROR, m_sentFrom), m_handle, statement,
+            code);
 }
 
 MYSQL* TUniSQLDatabase::CheckedHandle() const {

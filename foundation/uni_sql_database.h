@@ -13,6 +13,16 @@ inline const QString kNoDatabaseOpen = QStringLiteral("Nincs adatbázis megnyitv
 // or no host at all (the client library's local socket).
 bool IsLocalServerHost(const QString& host);
 
+// What is open on a session: a transaction, autocommit off (a locked work's transaction), table
+// locks, and whether a statement under those locks stored by itself (autocommit on).
+struct TSessionWork {
+  bool transaction = false;
+  bool autocommitOff = false;
+  bool locks = false;
+  bool wroteUnderLock = false;
+  bool Any() const { return transaction || autocommitOff || locks; }
+};
+
 // One connection to the server with one selected database. Every dataset names one as its
 // Database and runs its statements over its handle. The connection uses utf8mb4, reports
 // matched (not changed) rows for UPDATE, and refuses LOAD DATA LOCAL unless told to before it
@@ -61,9 +71,25 @@ class TUniSQLDatabase : public QObject {
   // Port that is no number, EConvertError.
   void Connect();
   void Disconnect();
-  // After a lost connection: opens a new connection with the same settings and closes the old
-  // handle in its place. Raises as Connect and keeps the old handle when it cannot connect.
+  // After a lost connection: opens a new connection with the same settings (database,
+  // character set, time-outs, keepalive, held-work limit) and closes the old handle in its
+  // place. Raises as Connect and keeps the old handle when it cannot connect.
   void Reconnect();
+
+  // Sends one statement (every statement of the datasets goes through here); its result, if
+  // any, is then read from Handle(). A connection found gone before the statement is sent (the
+  // server restarted, or ended the session) is opened again and the statement sent on the new
+  // one; so is a statement that could not be sent at all. A statement whose reply is lost is
+  // never sent again: it raises ECommitUnknown when it may have stored something, else
+  // EConnectionLost, and the next statement opens a new connection. A transaction or a table
+  // lock that the lost session held ended with it: until the guards have ended that work
+  // (COMMIT raises EConnectionLost; ROLLBACK, UNLOCK TABLES and SET autocommit = 1 are taken as
+  // done and return false) every statement raises, so no work goes on half on a new
+  // connection. Other failures raise "MySQL Error ..." (RaiseMySqlError).
+  bool SendStatement(const QString& statement);
+  // Raises the failure of the statement sent last, as SendStatement raises it: for a failure
+  // while its result is read.
+  [[noreturn]] void RaiseStatementError(const QString& statement);
 
   // The client-library handle; nullptr while disconnected.
   st_mysql* Handle() const { return m_handle; }
@@ -72,11 +98,11 @@ class TUniSQLDatabase : public QObject {
 
   // Whether a transaction is open on the connection (as the server last reported).
   bool InTransaction() const;
-  // Whether LOCK TABLES holds on the connection: set by a LOCK TABLES run through the
-  // datasets, cleared by UNLOCK TABLES, by beginning a transaction and by disconnecting.
-  bool TablesLocked() const { return m_tablesLocked; }
-  // Called by the datasets after each statement the server accepted, to follow the above.
-  void StatementDone(const QString& statement);
+  // Whether autocommit is off on the connection (as the server last reported).
+  bool AutocommitOff() const;
+  // Whether LOCK TABLES holds on the connection: set by a LOCK TABLES sent through
+  // SendStatement, cleared by UNLOCK TABLES, by beginning a transaction and by disconnecting.
+  bool TablesLocked() const;
 
   // text made safe to stand between single quotes of a statement on this connection.
   // Raises when not connected.
@@ -92,7 +118,16 @@ class TUniSQLDatabase : public QObject {
   QString m_port = QStringLiteral("3306");
   bool m_localInfile = false;
   st_mysql* m_handle = nullptr;
+
+  TSessionWork CurrentWork() const;
+  void StatementDone(const QString& statement);
+  void Reset();
+
   bool m_tablesLocked = false;
+  bool m_wroteUnderLock = false;
+  bool m_lost = false;      // the connection is gone: the next statement opens a new one
+  TSessionWork m_lostWork;  // of the work the lost session held, what its guards have to end
+  TSessionWork m_sentFrom;  // what was open when the last statement was sent
 };
 
 // "MySQL Error " + the client library's text of the last call on handle: the message of every

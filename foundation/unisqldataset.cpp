@@ -109,16 +109,14 @@ MYSQL* Tunisqldataset::CheckedHandle() const {
 }
 
 quint64 Tunisqldataset::Execute(const QString& statement, bool trace) {
-  MYSQL* handle = CheckedHandle();
+  CheckedHandle();
   if (trace) TraceStatement(statement);
-  const QByteArray sql = statement.toUtf8();
-  if (mysql_real_query(handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-    RaiseMySqlError(handle, statement);
-  m_database->StatementDone(statement);
+  if (!m_database->SendStatement(statement)) return 0;
+  MYSQL* handle = m_database->Handle();
   // A statement that does return rows must have them read, or the connection stays busy.
   if (mysql_field_count(handle) > 0) {
     MYSQL_RES* rows = mysql_store_result(handle);
-    if (!rows) RaiseMySqlError(handle, statement);
+    if (!rows) m_database->RaiseStatementError(statement);
     mysql_free_result(rows);
     return 0;
   }
@@ -140,16 +138,14 @@ void Tunisqldataset::Reopen() {
 }
 
 void Tunisqldataset::InternalOpen() {
-  MYSQL* handle = CheckedHandle();
+  CheckedHandle();
   TraceStatement(m_traced.isNull() ? m_statement : m_traced);
-  const QByteArray sql = m_statement.toUtf8();
-  if (mysql_real_query(handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-    RaiseMySqlError(handle, m_statement);
-  m_database->StatementDone(m_statement);
+  if (!m_database->SendStatement(m_statement)) throw EConnectionLost(m_statement, 0);
+  MYSQL* handle = m_database->Handle();
   auto result = std::make_unique<Result>();
   result->res = mysql_store_result(handle);
   // Also a statement without rows (an UPDATE opened as a query) ends here.
-  if (!result->res) RaiseMySqlError(handle, m_statement);
+  if (!result->res) m_database->RaiseStatementError(m_statement);
 
   MY_CHARSET_INFO charset{};
   mysql_get_character_set_info(handle, &charset);

@@ -27,6 +27,7 @@
 #include "app_globals.h"
 #include "backup_files.h"
 #include "company_databases.h"
+#include "exceptions.h"
 #include "form_cegek.h"
 #include "form_my_sql_setup.h"
 #include "form_my_sql_setup2.h"
@@ -281,6 +282,76 @@ TEST_F(Forms, CompanyListInsertAfterACreationWhoseConnectionWasKilled) {
       "6");
   EXPECT_EQ(Globals().DataAlias, "ZARNDAT002");
   EXPECT_TRUE(m_db1.Connected());
+}
+
+// The connection lost at the company's list row ("insert into CEGEK"): the list read again
+// tells whether the company was made, and the user is told so; when it cannot be read (no
+// connection to be had) the outcome is told unknown, and the next "Új cég" of the same company
+// looks first. Either way one company of the creation is left, and no database without its row.
+TEST_F(Forms, CompanyListCreationWhoseListRowIsLostIsMadeOnce) {
+  FirstCompany();
+  const QString made = QString::fromUtf8("Új adatbázis létrehozva.");
+  const QString notMade = QString::fromUtf8("Új adatbázis nem lett létrehozva ");
+  const struct {
+    TcpProxy::Fault fault;
+    bool noConnectionAfter;
+    QString firstTold;  // the first line of the first try's message
+  } cases[] = {
+      {TcpProxy::Fault::LoseReply, false, made},
+      {TcpProxy::Fault::LoseRequest, false, notMade},
+      {TcpProxy::Fault::LoseReply, true, ECommitUnknown::Text()},
+      {TcpProxy::Fault::LoseRequest, true, ECommitUnknown::Text()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstTold.toStdString() +
+                 (c.fault == TcpProxy::Fault::LoseReply ? ", reply lost" : ", request lost"));
+    Exec("ZARN", "delete from CEGEK where SORSZAM > 1");
+    Exec("ZARN", "drop database if exists ZARNDAT002");
+    TcpProxy proxy;
+    ASSERT_TRUE(proxy.Ok());
+    TUniSQLDatabase::SetTimeouts(2, 5);  // a frozen connection fails soon
+    m_db0.Disconnect();
+    proxy.Point(m_db0);
+    TFormCegek form(m_db0, m_db1);
+    form.show();
+    m_ui.Clear();
+    proxy.FailAt("insert into CEGEK", c.fault, 1, c.noConnectionAfter);
+    const auto create = [&] {
+      WhenEditing([&] {
+        Type(form, QString::fromUtf8("Ábel Kft"), "12345676-2-42");
+        QTest::mouseClick(form.BtnOK2, Qt::LeftButton);
+      });
+      PressKey(form.DBGrid1, Qt::Key_Insert);
+    };
+    create();
+    EXPECT_TRUE(proxy.Fired());
+    proxy.Thaw();
+    ASSERT_FALSE(m_ui.Calls().isEmpty());
+    EXPECT_TRUE(m_ui.Calls().last().text().startsWith(c.firstTold))
+        << m_ui.Calls().last().text().toStdString();
+    if (c.firstTold == notMade) {
+      EXPECT_EQ(m_ui.Calls().last().lines.value(1),
+                QString::fromUtf8("Hiba:CEGEK.POST\nMegszakadt a kapcsolat az adatbázissal; az "
+                                  "ellenőrzés szerint az adatok nem változtak."));
+    }
+    if (c.firstTold != made) {
+      create();
+      EXPECT_TRUE(m_ui.Calls().last().text().startsWith(made))
+          << m_ui.Calls().last().text().toStdString();
+    }
+    TUniSQLDatabase::SetTimeouts(0, 0);
+    EXPECT_EQ(Column("ZARN",
+                     "select concat(SORSZAM, '|', ABNEV, '|', ADOSZ) from CEGEK order by "
+                     "SORSZAM"),
+              (QStringList{QString::fromUtf8("1|Első adatbázis|"),
+                           QString::fromUtf8("2|Ábel Kft|12345676242")}));
+    EXPECT_EQ(
+        Column("information_schema",
+               "select SCHEMA_NAME from SCHEMATA where SCHEMA_NAME like 'ZARNDAT%' order by 1"),
+        (QStringList{"ZARNDAT001", "ZARNDAT002"}));
+    EXPECT_EQ(Value("ZARNDAT002", "select CEGNEV from CEG"), QString::fromUtf8("Ábel Kft"));
+    EXPECT_EQ(Globals().DataAlias, "ZARNDAT002");
+  }
 }
 
 TEST_F(Forms, CompanyListCancelledInsertMakesNothing) {

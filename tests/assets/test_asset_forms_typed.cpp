@@ -113,6 +113,30 @@ class AssetFormsTyped : public ::testing::Test {
     });
   }
 
+  // The value increase item of the asset above typed in over connection (2024.06.10, "Új
+  // hűtőkör", 80 000); act then works in the item form.
+  void TypedValueIncreaseOver(TUniSQLDatabase& connection,
+                              const std::function<void(TFormkarttet*)>& act) {
+    program = &connection;
+    ui.Clear();
+    bool shown = false;
+    RunList(QString::fromUtf8("&Érték növelés"), [&](TFormDBBrowser* list) {
+      OnNextModal([&](QWidget* w) {
+        auto* item = dynamic_cast<TFormkarttet*>(w);
+        ASSERT_NE(item, nullptr);
+        shown = true;
+        TypeOver(item->DBEDATUM, "20240610");
+        TypeOver(item->DBESZOVEG, QString::fromUtf8("Új hűtőkör"));
+        TypeOver(item->DBEBRUTTONOV, "80000");
+        act(item);
+        if (item->isVisible()) item->reject();
+      });
+      Click(list->BtnExtra1);
+    });
+    program = nullptr;
+    EXPECT_TRUE(shown);
+  }
+
   TestDatabase db;
   TUniSQLDatabase* program = nullptr;  // the program's connection, when not db.Db()
   ScriptedUi ui;
@@ -265,34 +289,77 @@ TEST_F(AssetFormsTyped, ItemPostWhoseCommitLosesItsConnectionIsToldTheTruth) {
     ConfigureTestServer(connection, db.Name());
     proxy.Point(connection);
     connection.Connect();
-    program = &connection;
-    ui.Clear();
-    bool shown = false;
-    RunList(QString::fromUtf8("&Érték növelés"), [&](TFormDBBrowser* list) {
-      OnNextModal([&](QWidget* w) {
-        auto* item = dynamic_cast<TFormkarttet*>(w);
-        ASSERT_NE(item, nullptr);
-        shown = true;
-        TypeOver(item->DBEDATUM, "20240610");
-        TypeOver(item->DBESZOVEG, QString::fromUtf8("Új hűtőkör"));
-        TypeOver(item->DBEBRUTTONOV, "80000");
-        proxy.FailAt("COMMIT", c.fault, 1, !c.reconnects);
-        Click(item->BtnOk);
-        EXPECT_TRUE(proxy.Fired());
-        proxy.Thaw();
-        ASSERT_FALSE(ui.Calls().isEmpty());
-        EXPECT_EQ(ui.Calls().last().caption, c.caption);
-        EXPECT_EQ(ui.Calls().last().text(), c.text);
-        EXPECT_EQ(item->isVisible(), c.staysOpen);
-        // A second OK, where the form still offers one.
-        if (item->isVisible()) Click(item->BtnOk);
-        EXPECT_FALSE(item->isVisible());
-      });
-      Click(list->BtnExtra1);
+    TypedValueIncreaseOver(connection, [&](TFormkarttet* item) {
+      proxy.FailAt("COMMIT", c.fault, 1, !c.reconnects);
+      Click(item->BtnOk);
+      EXPECT_TRUE(proxy.Fired());
+      proxy.Thaw();
+      ASSERT_FALSE(ui.Calls().isEmpty());
+      EXPECT_EQ(ui.Calls().last().caption, c.caption);
+      EXPECT_EQ(ui.Calls().last().text(), c.text);
+      EXPECT_EQ(item->isVisible(), c.staysOpen);
+      // A second OK, where the form still offers one.
+      if (item->isVisible()) Click(item->BtnOk);
+      EXPECT_FALSE(item->isVisible());
     });
-    program = nullptr;
     TUniSQLDatabase::SetTimeouts(0, 0);
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(Rows(db, "SELECT DATUM, SZOVEG, BRUTTONOV, BRUTTO FROM KARTTET WHERE TIPUS = '3'"),
+              QStringList({QString::fromUtf8("2024.06.10|Új hűtőkör|80000|580000")}));
+  }
+}
+
+// The connection lost while the item form holds a typed item. Ended before OK (the server
+// restarted or ended the session, or the network cut it): OK stores the item over a new
+// connection. Lost at the item's INSERT (its reply or the statement itself): the post's work
+// ends there; the form says that nothing was stored and keeps what was typed, and the second OK
+// stores it. The card holds the item once.
+TEST_F(AssetFormsTyped, ItemTypedWhileTheConnectionIsLostIsStoredOnce) {
+  const struct {
+    const char* how;
+    std::function<void(TcpProxy&, TUniSQLDatabase&)> lose;
+    bool toldNotStored;
+  } cases[] = {
+      {"session ended", [](TcpProxy&, TUniSQLDatabase& c) { EndSessions({&c}); }, false},
+      {"network cut", [](TcpProxy& p, TUniSQLDatabase&) { p.CutAll(); }, false},
+      {"INSERT reply lost",
+       [](TcpProxy& p, TUniSQLDatabase&) {
+         p.FailAt("INSERT INTO KARTTET", TcpProxy::Fault::LoseReply);
+       },
+       true},
+      {"INSERT lost",
+       [](TcpProxy& p, TUniSQLDatabase&) {
+         p.FailAt("INSERT INTO KARTTET", TcpProxy::Fault::LoseRequest);
+       },
+       true},
+  };
+  AssetBoughtIn2023();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    db.Exec("DELETE FROM KARTTET WHERE TIPUS = '3'");
+    RecalcAllBalances(db.Db());
+    TcpProxy proxy;
+    TUniSQLDatabase connection;
+    ConfigureTestServer(connection, db.Name());
+    proxy.Point(connection);
+    connection.Connect();
+    TypedValueIncreaseOver(connection, [&](TFormkarttet* item) {
+      c.lose(proxy, connection);
+      Click(item->BtnOk);
+      if (c.toldNotStored) {
+        EXPECT_TRUE(proxy.Fired());
+        ASSERT_EQ(ui.Calls().size(), 1);
+        EXPECT_EQ(ui.Calls()[0].caption, "HIBA!");
+        EXPECT_EQ(ui.Calls()[0].text(), EConnectionLost::Text());
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_EQ(item->DBEDATUM->text(), "2024.06.10");
+        EXPECT_EQ(item->DBESZOVEG->text(), QString::fromUtf8("Új hűtőkör"));
+        EXPECT_EQ(item->DBEBRUTTONOV->text(), "80 000.00");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM KARTTET WHERE TIPUS = '3'"), "0");
+        Click(item->BtnOk);
+      }
+      EXPECT_FALSE(item->isVisible()) << ui.Texts().join('|').toStdString();
+    });
+    EXPECT_EQ(ui.Calls().size(), c.toldNotStored ? 1 : 0) << ui.Texts().join('|').toStdString();
     EXPECT_EQ(Rows(db, "SELECT DATUM, SZOVEG, BRUTTONOV, BRUTTO FROM KARTTET WHERE TIPUS = '3'"),
               QStringList({QString::fromUtf8("2024.06.10|Új hűtőkör|80000|580000")}));
   }

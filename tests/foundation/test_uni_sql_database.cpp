@@ -2,12 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <sys/socket.h>
 
 #include <QElapsedTimer>
+#include <functional>
 
 #include "exceptions.h"
+#include "tcp_proxy.h"
 #include "test_database.h"
+#include "transaction.h"
 #include "uni_sql_query.h"
+#include "uni_sql_table.h"
 
 namespace {
 
@@ -134,8 +139,161 @@ TEST(UniSQLDatabase, AStatementWithoutAnswerEndsAtTheTimeOut) {
   try {
     One(db, "select sleep(10)");
     ADD_FAILURE() << "the statement waited for its answer";
-  } catch (const EDatabaseError& e) {
-    EXPECT_TRUE(e.Message().startsWith("MySQL Error ")) << e.Message().toStdString();
+  } catch (const EConnectionLost& e) {
+    EXPECT_EQ(e.Message(), EConnectionLost::Text());
   }
   EXPECT_LT(clock.elapsed(), 8000);
+}
+
+// A connection whose session ended while it sat idle (the server restarted, killed it or timed it
+// out, or the network cut it) works again at the next statement: a new session with the same
+// settings, and the datasets opened on the old one go on.
+TEST(UniSQLDatabase, AConnectionEndedBetweenStatementsIsOpenedAgainWithItsSettings) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int, B varchar(10)) engine=InnoDB");
+  t.Exec("insert into T values (1, 'egy'), (2, 'kettő')");
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  TUniSQLDatabase::SetHeldWorkLimit(7);
+  TUniSQLDatabase db;
+  ConfigureTestServer(db, t.Name());
+  proxy.Point(db);
+  db.Connect();
+  TUniSQLQuery rows;
+  rows.SetDatabase(&db);
+  rows.SetSQL("select A, B from T order by A");
+  rows.Open();
+  TUniSQLTable table;
+  table.SetDatabase(&db);
+  table.SetTablename("T");
+  table.SetIndexFields("A");
+  table.Open();
+  const struct {
+    const char* how;
+    std::function<void()> end;
+  } cases[] = {
+      {"the server ended the session", [&] { EndSessions({&db}); }},
+      {"the network cut it", [&] { proxy.CutAll(); }},
+  };
+  int added = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const QString before = One(db, "select connection_id()");
+    c.end();
+    EXPECT_EQ(One(db, "select database()"), t.Name());
+    EXPECT_NE(One(db, "select connection_id()"), before);
+    EXPECT_EQ(One(db, "select @@character_set_client"), "utf8mb4");
+    EXPECT_EQ(One(db, "select @@idle_transaction_timeout"), "7");
+    int keepAlive = 0;
+    socklen_t size = sizeof keepAlive;
+    ::getsockopt(static_cast<int>(mysql_get_socket(db.Handle())), SOL_SOCKET, SO_KEEPALIVE,
+                 &keepAlive, &size);
+    EXPECT_EQ(keepAlive, 1);
+    rows.Last();
+    EXPECT_EQ(rows.FieldByName("B")->AsString(), QString::fromUtf8("kettő"));
+    c.end();
+    table.Append();
+    table.FieldByName("A")->SetAsInteger(10 + ++added);
+    table.FieldByName("B")->SetAsString(QString::fromUtf8("új"));
+    ASSERT_NO_THROW(table.Post());
+  }
+  TUniSQLDatabase::SetHeldWorkLimit(0);
+  EXPECT_EQ(t.Value(QString::fromUtf8("select count(*) from T where B = 'új'")),
+            QString::number(added));
+}
+
+// A statement whose reply is lost may have run: it is never sent again. The user learns that
+// the outcome is unknown where it may have stored something, else that nothing changed; the
+// connection works again at the next statement.
+TEST(UniSQLDatabase, AStatementWhoseReplyIsLostIsNeverSentAgain) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int) engine=InnoDB");
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  TUniSQLDatabase db;
+  ConfigureTestServer(db, t.Name());
+  proxy.Point(db);
+  db.Connect();
+  enum class Told { Unknown, Unchanged };
+  const struct {
+    const char* statement;
+    TcpProxy::Fault fault;
+    Told told;
+    const char* stored;
+  } cases[] = {
+      {"insert into T values (1)", TcpProxy::Fault::LoseReply, Told::Unknown, "1"},
+      {"insert into T values (1)", TcpProxy::Fault::LoseRequest, Told::Unknown, "0"},
+      {"select count(*) from T", TcpProxy::Fault::LoseReply, Told::Unchanged, "0"},
+      {"set @x = 1", TcpProxy::Fault::LoseRequest, Told::Unchanged, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.statement) +
+                 (c.fault == TcpProxy::Fault::LoseReply ? " reply lost" : " request lost"));
+    t.Exec("delete from T");
+    proxy.FailAt(c.statement, c.fault);
+    try {
+      RunStatements(db, c.statement);
+      ADD_FAILURE() << "no loss told";
+    } catch (const ECommitUnknown& e) {
+      EXPECT_EQ(c.told, Told::Unknown);
+      EXPECT_EQ(e.Message(), ECommitUnknown::Text());
+    } catch (const EConnectionLost& e) {
+      EXPECT_EQ(c.told, Told::Unchanged);
+      EXPECT_EQ(e.Message(), EConnectionLost::Text());
+    }
+    EXPECT_TRUE(proxy.Fired());
+    EXPECT_EQ(t.Value("select count(*) from T"), c.stored);
+    EXPECT_NO_THROW(RunStatements(db, "insert into T values (2)"));
+    EXPECT_EQ(t.Value("select count(*) from T where A <> 2"), c.stored);
+  }
+}
+
+// A transaction or a locked work whose connection is lost ends there: no further statement of
+// it runs, on a new connection either, and its COMMIT says that nothing was stored. Once the
+// guard has ended, the connection works again with nothing open.
+TEST(UniSQLDatabase, AWorkCutByALostConnectionNeverGoesOnOnANewOne) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int) engine=InnoDB");
+  const auto other = t.Connect();
+  RunStatements(*other, "set session lock_wait_timeout = 10");
+  TcpProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  enum class Guard { Transaction, LockedWork };
+  enum class Cut { SessionEnded, ReplyLost };
+  for (const Guard guard : {Guard::Transaction, Guard::LockedWork}) {
+    for (const Cut cut : {Cut::SessionEnded, Cut::ReplyLost}) {
+      SCOPED_TRACE(std::string(guard == Guard::Transaction ? "transaction" : "locked work") +
+                   (cut == Cut::SessionEnded ? ", session ended" : ", reply lost"));
+      t.Exec("delete from T");
+      TUniSQLDatabase db;
+      ConfigureTestServer(db, t.Name());
+      proxy.Point(db);
+      db.Connect();
+      const auto steps = [&](const std::function<void()>& commit) {
+        RunStatements(db, "insert into T values (1)");
+        if (cut == Cut::SessionEnded)
+          EndSessions({&db});
+        else
+          proxy.FailAt("insert into T values (2)", TcpProxy::Fault::LoseReply);
+        EXPECT_THROW(RunStatements(db, "insert into T values (2)"), EConnectionLost);
+        EXPECT_THROW(RunStatements(db, "insert into T values (3)"), EConnectionLost);
+        EXPECT_THROW(commit(), EConnectionLost);
+      };
+      if (guard == Guard::Transaction) {
+        TTransaction work(db);
+        steps([&] { work.Commit(); });
+      } else {
+        TLockedWork work(db, "T WRITE");
+        steps([&] { work.Commit(); });
+      }
+      EXPECT_EQ(t.Value("select count(*) from T"), "0");
+      EXPECT_NO_THROW(RunStatements(db, "insert into T values (4)"));
+      EXPECT_FALSE(db.InTransaction() || db.AutocommitOff() || db.TablesLocked());
+      EXPECT_NO_THROW(RunStatements(*other, "lock tables T write; unlock tables"));
+      EXPECT_EQ(t.Value("select count(*) from T"), "1");
+    }
+  }
 }

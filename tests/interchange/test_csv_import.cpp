@@ -8,6 +8,7 @@
 
 #include "codepage.h"
 #include "csv_import.h"
+#include "exceptions.h"
 #include "import_test_util.h"
 #include "other_workstation.h"
 #include "scripted_ui.h"
@@ -285,8 +286,7 @@ TEST_F(CsvImportTest, ALostConnectionIsNoFaultOfTheFile) {
     EXPECT_TRUE(proxy.Fired());
     ASSERT_EQ(ui.Calls().size(), 1);
     const QStringList lines = ui.Calls()[0].text().split('\n');
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("MySQL Error Lost connection")))
-        << lines.join('|').toStdString();
+    EXPECT_EQ(lines.first(), EConnectionLost::Text()) << lines.join('|').toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("Az adatok nem változtak."));
     EXPECT_FALSE(ui.Calls()[0].text().contains(QStringLiteral("CSV")));
     EXPECT_EQ(CompanyChecksums(db), before);

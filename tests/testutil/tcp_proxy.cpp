@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 #include "uni_sql_database.h"
@@ -124,8 +125,17 @@ bool TcpProxy::WaitFired(int ms) {
 }
 
 void TcpProxy::CutAll() {
-  std::lock_guard lock(m_mutex);
-  for (auto& link : m_links) link->cut = true;
+  std::vector<Link*> links;
+  {
+    std::lock_guard lock(m_mutex);
+    for (auto& link : m_links) {
+      link->cut = true;
+      links.push_back(link.get());
+    }
+  }
+  // Each link closes its sockets as it ends: the client has its end of stream on return.
+  for (Link* link : links)
+    if (link->thread.joinable()) link->thread.join();
 }
 
 void TcpProxy::Accept() {

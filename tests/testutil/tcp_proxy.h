@@ -52,7 +52,8 @@ class TcpProxy {
   // Every connection, open or yet to come, stops forwarding (a hung server) until Thaw.
   void Freeze() { m_frozenAll = true; }
   void Thaw() { m_frozenAll = false; }
-  // Cuts every open connection now; later ones are forwarded again.
+  // Cuts every open connection now: on return both sides have seen their end. Later ones are
+  // forwarded again.
   void CutAll();
 
  private:

@@ -1,9 +1,12 @@
 #include "test_database.h"
 
 #include <gtest/gtest.h>
+#include <mysql.h>
+#include <poll.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "exceptions.h"
 #include "test_util.h"
@@ -124,6 +127,37 @@ QStringList Rows(TestDatabase& db, const QString& sql) {
     ADD_FAILURE() << e.what() << " in " << sql.toStdString();
   }
   return rows;
+}
+
+void EndSessions(std::initializer_list<TUniSQLDatabase*> connections) {
+  TUniSQLDatabase admin;
+  ConfigureTestServer(admin, QStringLiteral("mysql"));
+  try {
+    admin.Connect();
+    for (TUniSQLDatabase* db : connections) {
+      const QString id = QString::number(mysql_thread_id(db->CheckedHandle()));
+      RunStatements(admin, QStringLiteral("KILL CONNECTION ") + id);
+      for (int i = 0;; ++i) {
+        TUniSQLQuery q;
+        q.SetDatabase(&admin);
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") +
+                 id);
+        q.Open();
+        if (q.Fields(0)->AsInteger() == 0) break;
+        if (i == 500) {
+          ADD_FAILURE() << "session " << id.toStdString() << " did not end";
+          break;
+        }
+        QThread::msleep(10);
+      }
+      // The end of the stream reaches the client's side too.
+      pollfd p{static_cast<int>(mysql_get_socket(db->Handle())), POLLIN, 0};
+      if (p.fd >= 0 && ::poll(&p, 1, 5000) != 1)
+        ADD_FAILURE() << "session " << id.toStdString() << " still open on the client's side";
+    }
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "cannot end the sessions: " << e.what();
+  }
 }
 
 bool RunDumpTool(const QStringList& arguments, const QString& file) {

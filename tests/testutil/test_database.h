@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 #include "uni_sql_database.h"
@@ -41,6 +42,11 @@ class TestDatabase {
   std::unique_ptr<TUniSQLDatabase> m_admin;
   std::unique_ptr<TUniSQLDatabase> m_db;
 };
+
+// Ends the sessions of the connections from another connection (KILL CONNECTION), as a
+// restarting server or its idle time-out ends them, and waits until the server has closed
+// them; the connections themselves are not told. A failure fails the test.
+void EndSessions(std::initializer_list<TUniSQLDatabase*> connections);
 
 // Runs the real dump tool against the private server with the given arguments (after its
 // connection settings) into file; false when it fails.
