@@ -30,6 +30,16 @@ class EDatabaseError : public Exception {
   unsigned int m_code;
 };
 
+// A write-back whose row changed or went since it was read: nothing was written.
+class ERowChanged : public EDatabaseError {
+ public:
+  explicit ERowChanged(QString statement = {}) : EDatabaseError(Text(), std::move(statement)) {}
+  static QString Text() {
+    return QStringLiteral(
+        "A sort időközben módosították vagy törölték, a változás nem került mentésre.");
+  }
+};
+
 // The connection was lost while a COMMIT was under way: whether the work was stored cannot be
 // told. Raised by the transaction guards (TTransaction, TLockedWork); the message is the
 // user's text for it, Code the client library's error number.
