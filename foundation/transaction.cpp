@@ -87,7 +87,8 @@ void TakeLocks(TUniSQLDatabase& database, const QString& statement, const QStrin
     Run(database, statement);
   } catch (const EDatabaseError& e) {
     if (e.Code() != ER_LOCK_WAIT_TIMEOUT) throw;
-    throw EDatabaseError(undone + u' ' + kLockWaitTooLong, e.Statement(), e.Code());
+    throw EDatabaseError(undone.isEmpty() ? kLockWaitTooLong : undone + u' ' + kLockWaitTooLong,
+                         e.Statement(), e.Code());
   }
 }
 

@@ -8,7 +8,7 @@ class TUniSQLDatabase;
 // lasts over a second shows the wait cursor (UiServices::BusyCursor, on the program's own thread)
 // until it ends; one that reaches the limit (the connection's read time-out less a margin, so
 // the server answers before the client gives up) raises an EDatabaseError that says what was not
-// done (undone) and why.
+// done (undone; empty when the caller says it) and why.
 inline const QString kWorkNotDone = QStringLiteral("A művelet nem történt meg.");
 inline const QString kLockWaitTooLong =
     QStringLiteral("Egy másik munkaállomás túl sokáig foglalta az adatokat.");
