@@ -383,18 +383,6 @@ TEST(Transaction, LocksHeldPastTheCommitByASilentWorkstationGoAtTheLimit) {
   EXPECT_EQ(t.Value("select count(*) from T"), "1");
 }
 
-namespace {
-
-QString ValueOn(TUniSQLDatabase& db, const QString& sql) {
-  TUniSQLQuery q;
-  q.SetDatabase(&db);
-  q.SetSQL(sql);
-  q.Open();
-  return q.Fields(0)->AsString();
-}
-
-}  // namespace
-
 // Another workstation holds the tables a guard takes. A wait that lasts over a second shows the
 // wait cursor until it ends; one that reaches the limit ends with what was not done, the
 // connection as it was before (no lock, autocommit on, its own lock wait).
