@@ -655,6 +655,7 @@ void TFormFej::ItemAction() {
     try {
       TLockedWork work(m_database, kItemLocks,
                        QStringLiteral("A karton egyenlegei nem lettek újraszámolva."));
+      Table1->ReadRowAgain();
       RecalcBalances(*Table1, *TableKarttet);
       work.Commit();
     } catch (const Exception& e) {
