@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 #include "app_globals.h"
@@ -282,22 +283,55 @@ void TFormCegek::BitBtnModClick() {
     return;
   }
   const qint64 number = CurrentNumber();
+  // The row as shown: the change is written over it only, not over another workstation's.
+  QString name = Table1->FieldByName("ABNEV")->AsString();
+  QString tax = Table1->FieldByName("ADOSZ")->AsString();
   EditSorszam->setText(QString::number(number));
-  EditAbnev->setText(Table1->FieldByName("ABNEV")->AsString());
-  EditAdosz->setText(Table1->FieldByName("ADOSZ")->AsString());
-  if (EditRow() != 1) return;
-  try {
-    TUniSQLQuery q;
-    q.SetDatabase(&m_db0);
-    q.SetSQL(QStringLiteral(
-        "update CEGEK set ABNEV = ':PABNEV', ADOSZ = ':PADOSZ' where SORSZAM = :PSORSZAM"));
-    q.SetParamEscaped("PABNEV", EditAbnev->text());
-    q.SetParamEscaped("PADOSZ", CleanTaxNumber(EditAdosz->text()));
-    q.SetParam("PSORSZAM", QString::number(number));
-    q.ExecSQL();
-  } catch (const Exception&) {
-    Ui().MessageBox(QStringLiteral("A módositás nem lett átvezetve! (Már van ilyen adat?)"),
-                    QStringLiteral("Hiba"), MsgType::Error, mbOK, mbOK);
+  EditAbnev->setText(name);
+  EditAdosz->setText(tax);
+  const auto query = [this, number](const QString& sql) {
+    auto q = std::make_unique<TUniSQLQuery>();
+    q->SetDatabase(&m_db0);
+    q->SetSQL(sql);
+    q->SetParam("PSORSZAM", QString::number(number));
+    return q;
+  };
+  for (;;) {
+    if (EditRow() != 1) return;
+    bool written = false;
+    try {
+      auto update = query(QStringLiteral(
+          "update CEGEK set ABNEV = ':PABNEV', ADOSZ = ':PADOSZ' where SORSZAM = :PSORSZAM and "
+          "BINARY ABNEV = BINARY ':PVOLTNEV' and BINARY ADOSZ = BINARY ':PVOLTADOSZ'"));
+      update->SetParamEscaped("PABNEV", EditAbnev->text());
+      update->SetParamEscaped("PADOSZ", CleanTaxNumber(EditAdosz->text()));
+      update->SetParamEscaped("PVOLTNEV", name);
+      update->SetParamEscaped("PVOLTADOSZ", tax);
+      update->ExecSQL();
+      auto matched = query(QStringLiteral("select ROW_COUNT()"));
+      matched->Open();
+      written = matched->Fields(0)->AsInteger() > 0;
+    } catch (const Exception&) {
+      Ui().MessageBox(QStringLiteral("A módositás nem lett átvezetve! (Már van ilyen adat?)"),
+                      QStringLiteral("Hiba"), MsgType::Error, mbOK, mbOK);
+      break;
+    }
+    if (written) break;
+    Ui().MessageBox(ERowChanged::Text(), QStringLiteral("Hiba"), MsgType::Error, mbOK, mbOK);
+    // The row as it now stands, with what was typed kept; gone, the list shows it is.
+    std::unique_ptr<TUniSQLQuery> now;
+    if (!RunGuarded([&] {
+          now = query(QStringLiteral("select ABNEV, ADOSZ from CEGEK where SORSZAM = :PSORSZAM"));
+          now->Open();
+        }) ||
+        now->IsEmpty())
+      break;
+    if (EditAbnev->text() == name) EditAbnev->setText(now->Fields(0)->AsString());
+    if (CleanTaxNumber(EditAdosz->text()) == CleanTaxNumber(tax))
+      EditAdosz->setText(now->Fields(1)->AsString());
+    name = now->Fields(0)->AsString();
+    tax = now->Fields(1)->AsString();
+    Reload([&] { Locate(number); });
   }
   Reload([&] { Locate(number); });
   DBGrid1->setFocus();

@@ -136,7 +136,9 @@ bool EnterAsset(TFormFej& form, TUniSQLDatabase& database) {
 }
 
 void RecalcUnderLock(TFormFej& form, TUniSQLDatabase& database, const QString& number) {
-  ChangeCardUnderLock(database, number, {}, [&form](const QString& n) { form.RecalcAsset(n); });
+  ChangeCardUnderLock(
+      database, number, {}, [&form](const QString& n) { form.RecalcAsset(n); },
+      QStringLiteral("A karton egyenlegei nem lettek újraszámolva."));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "asset_rules.h"
 
 #include <QLocale>
+#include <QMap>
 #include <algorithm>
+#include <tuple>
 
 #include "card_balances.h"
 #include "depreciation_calculator.h"
@@ -102,6 +104,64 @@ int RateRowWithoutYear(const QList<RateCells>& rows) {
   for (int r = 0; r < rows.size(); ++r)
     if (!set(rows[r].year) && (set(rows[r].tax) || set(rows[r].acc))) return r;
   return -1;
+}
+
+QList<RateRow> RatesOf(const QList<RateCells>& rows) {
+  const auto number = [](const QString& text) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(',', '.'), &ok);
+    return ok ? v : 0;
+  };
+  QList<RateRow> rates;
+  for (const RateCells& row : rows) {
+    const int year = row.year.trimmed().toInt();
+    if (year != 0) rates << RateRow{year, number(row.tax), number(row.acc)};
+  }
+  return rates;
+}
+
+namespace {
+
+QMap<int, RateRow> ByYear(const QList<RateRow>& rows) {
+  QMap<int, RateRow> years;
+  for (const RateRow& row : rows)
+    if (row.year != 0) years.insert(row.year, row);
+  return years;
+}
+
+}  // namespace
+
+bool SameRates(QList<RateRow> a, QList<RateRow> b) {
+  for (QList<RateRow>* rows : {&a, &b}) {
+    rows->removeIf([](const RateRow& r) { return r.year == 0; });
+    std::sort(rows->begin(), rows->end(), [](const RateRow& x, const RateRow& y) {
+      return std::tie(x.year, x.tax, x.acc) < std::tie(y.year, y.tax, y.acc);
+    });
+  }
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RateRow& x, const RateRow& y) {
+    return x.year == y.year && x.tax == y.tax && x.acc == y.acc;
+  });
+}
+
+QList<RateRow> MergeRates(const QList<RateRow>& read, const QList<RateRow>& typed,
+                          const QList<RateRow>& now) {
+  const QMap<int, RateRow> before = ByYear(read), mine = ByYear(typed);
+  QMap<int, RateRow> result = ByYear(now);
+  for (const int year : before.keys())
+    if (!mine.contains(year)) result.remove(year);
+  for (const RateRow& row : mine) {
+    if (!before.contains(row.year)) {
+      result.insert(row.year, row);
+      continue;
+    }
+    const RateRow& was = before[row.year];
+    if (row.tax == was.tax && row.acc == was.acc) continue;
+    RateRow merged = result.value(row.year, was);
+    if (row.tax != was.tax) merged.tax = row.tax;
+    if (row.acc != was.acc) merged.acc = row.acc;
+    result.insert(row.year, merged);
+  }
+  return result.values();
 }
 
 RateCheck CheckRateTable(const QList<RateCells>& rows) {

@@ -51,6 +51,17 @@ RateCheck CheckRateTable(const QList<RateCells>& rows);
 // but no year; -1 when every rate has its year. Such a row would be dropped on saving.
 int RateRowWithoutYear(const QList<RateCells>& rows);
 
+// The rates a grid's rows save: the rows with a year other than 0, the cells as numbers (0 when
+// not one), in grid order.
+QList<RateRow> RatesOf(const QList<RateCells>& rows);
+// Whether two sets of rate rows are the same rates, whatever their order (year 0 rows aside).
+bool SameRates(QList<RateRow> a, QList<RateRow> b);
+// The rates as they now stand with the user's changes on top: read is what the form showed,
+// typed what it shows now. A year the user added or deleted is added or deleted, a rate the
+// user changed is taken as typed; every other rate is as now. Ordered by year.
+QList<RateRow> MergeRates(const QList<RateRow>& read, const QList<RateRow>& typed,
+                          const QList<RateRow>& now);
+
 // The quantity step: an amount scaled by new / old quantity, rounded half to even; unchanged
 // when the old quantity is 0 or the quantity did not change.
 double ScaleByQuantity(double amount, double oldQuantity, double newQuantity);

@@ -188,73 +188,25 @@ void WriteAcquisitionItem(TUniSQLTable& master, TUniSQLTable& cards, const Asset
   cards.Close();
 }
 
-void PutValues(TUniSQLTable& table, const QList<QVariant>& values) {
-  for (int i = 0; i < table.FieldCount() && i < values.size(); ++i)
-    table.Fields(i)->SetValue(values[i]);
-}
-
-// The master row again as the database holds it, with the values as typed on top.
-void RestoreMaster(TUniSQLTable& master, bool inserting, const QString& oldNumber,
-                   const QList<QVariant>& typed) {
-  if (inserting) return ResumeEditing(master, true, 0, typed);
-  ResumeMasterEditing(master, oldNumber, typed);
-}
-
 }  // namespace
 
-QList<QVariant> FieldValues(const TUniSQLTable& table) {
-  QList<QVariant> values;
-  for (int i = 0; i < table.FieldCount(); ++i) values << table.Fields(i)->Value();
-  return values;
-}
-
-void ResumeEditing(TUniSQLTable& table, bool inserting, int position,
-                   const QList<QVariant>& values) {
-  table.Close();
-  table.Open();
-  if (inserting) {
-    table.Append();
-  } else {
-    if (position < 1 || position > table.RecordCount()) return;
-    table.SetRecNo(position);
-    table.Edit();
-  }
-  PutValues(table, values);
-}
-
-void ResumeMasterEditing(TUniSQLTable& master, const QString& number,
-                         const QList<QVariant>& values) {
-  master.Close();
-  master.Open();
-  {
-    // The walk to the row is no scroll of the user's: the handler hears of the row found only.
-    struct Quiet {
-      TDataSet& table;
-      TDataSet::TDataSetNotifyEvent handler;
-      ~Quiet() { table.AfterScroll = handler; }
-    } quiet{master, std::exchange(master.AfterScroll, nullptr)};
-    for (master.First(); !master.Eof(); master.Next())
-      if (Field(master, "LELTSZAM") == number) break;
-  }
-  if (master.Eof()) return;
-  if (master.AfterScroll) master.AfterScroll(&master);
-  master.Edit();
-  PutValues(master, values);
-}
-
-AssetSaveResult SaveAsset(TUniSQLTable& master, TUniSQLTable& cards, const AssetSave& save) {
+AssetSaveResult SaveAsset(TUniSQLTable& master, TUniSQLTable& cards, const AssetSave& save,
+                          QList<RateRow>* ratesNow) {
   TUniSQLDatabase& db = *master.Database();
-  const bool inserting = master.State() == dsInsert;
-  const QList<QVariant> typed = FieldValues(master);
-  QString oldNumber;
-  if (!inserting) {
-    // The row as it is stored: the number it is found by after a failure.
-    oldNumber = Field(master, "LELTSZAM");
-  }
+  const TUniSQLTable::TEditState typed = master.EditState();
   try {
-    TLockedWork work(db, kAssetLocks);
+    TLockedWork work(db, kAssetLocks, QStringLiteral("Az eszköz adatai nem kerültek mentésre."));
     const QString number = Field(master, "LELTSZAM");
     if (save.isNew && InventoryNumberExists(db, number)) return AssetSaveResult::AlreadyExists;
+    if (save.saveRates) {
+      // Rates another workstation changed since the form read them are not written over.
+      const QList<RateRow> now = LoadRates(db, number);
+      if (!SameRates(now, save.ratesRead)) {
+        if (ratesNow) *ratesNow = now;
+        master.ReadRowAgain();
+        throw ERowChanged();
+      }
+    }
     StoreLife(master, "ELHASZN");
     StoreLife(master, "ELHASZNA");
     if (master.State() == dsInsert || master.State() == dsEdit) master.Post();
@@ -265,10 +217,13 @@ AssetSaveResult SaveAsset(TUniSQLTable& master, TUniSQLTable& cards, const Asset
     work.Commit();
     return AssetSaveResult::Saved;
   } catch (...) {
-    try {
-      RestoreMaster(master, inserting, oldNumber, typed);
-    } catch (...) {
-      // The first error is the one to report.
+    // Rolled back: a master row that was posted is edited again with what was typed.
+    if (master.State() == dsBrowse) {
+      try {
+        master.ResumeEdit(typed);
+      } catch (...) {
+        // The first error is the one to report.
+      }
     }
     throw;
   }
@@ -299,10 +254,11 @@ void RecalcAssetBalances(TUniSQLDatabase& db, const QString& number) {
 
 CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
                                const std::function<void()>& change,
-                               const std::function<void(const QString&)>& recalc) {
+                               const std::function<void(const QString&)>& recalc,
+                               const QString& undone) {
   QStringList before, after;
   try {
-    TLockedWork work(db, kItemLocks);
+    TLockedWork work(db, kItemLocks, undone);
     before = CardSnapshot(db, number);
     if (change) change();
     if (recalc)

@@ -45,6 +45,7 @@ struct AssetSave {
   double quantity = 1;              // MENNYISEG of a new asset's "0" item
   bool saveRates = true;
   QList<RateCells> rates;
+  QList<RateRow> ratesRead;  // the asset's rates as the form read them
 };
 
 enum class AssetSaveResult { Saved, AlreadyExists };
@@ -52,26 +53,18 @@ enum class AssetSaveResult { Saved, AlreadyExists };
 // Saves the asset on which master (a table over KARTFEJ, inserting or editing) stands as one
 // piece of work: the number check of a new asset, the master row (lives -1/-2 stored as 1/2),
 // the "0" item, the rates and the card's balances. master ends browsing on success; on
-// AlreadyExists nothing is written and master stays as it was. On an error nothing is written,
-// the error propagates, and master is read again from the database (still editing a new row
-// when it was inserting). cards is a table over KARTTET used for the work.
-AssetSaveResult SaveAsset(TUniSQLTable& master, TUniSQLTable& cards, const AssetSave& save);
+// AlreadyExists nothing is written and master stays as it was. The rates are saved only when
+// they are still as read: otherwise nothing is written, ratesNow (when given) gets the rates
+// as they now stand, master is read again (ReadRowAgain) and ERowChanged is raised; a master
+// row changed meanwhile raises it the same way. On any error nothing is written, the error
+// propagates, and master edits again what the user typed (ResumeEdit) when its post had gone
+// through. cards is a table over KARTTET used for the work.
+AssetSaveResult SaveAsset(TUniSQLTable& master, TUniSQLTable& cards, const AssetSave& save,
+                          QList<RateRow>* ratesNow = nullptr);
 
 // The rates, card and run lines of an asset, deleted before its master row goes; joins the
 // caller's piece of work.
 void DeleteAssetDependents(TUniSQLDatabase& db, const QString& number);
-
-// The values of a table's fields, in field order: what the user typed into a row being edited.
-QList<QVariant> FieldValues(const TUniSQLTable& table);
-// table read again as the database holds it, then editing again with values (FieldValues) on
-// top: a new row when inserting, else the row at position (1-based). For a row whose piece of
-// work failed after the table had taken it, so nothing typed is lost.
-void ResumeEditing(TUniSQLTable& table, bool inserting, int position,
-                   const QList<QVariant>& values);
-// The same for master (a table over KARTFEJ) standing on the asset numbered number, when
-// the stored master row changed under an edit (the card's dates after its items changed).
-void ResumeMasterEditing(TUniSQLTable& master, const QString& number,
-                         const QList<QVariant>& values);
 
 // RecalcBalances for an asset given by its number, through tables of its own.
 void RecalcAssetBalances(TUniSQLDatabase& db, const QString& number);
@@ -84,10 +77,13 @@ void RecalcAssetBalances(TUniSQLDatabase& db, const QString& number);
 // is lost while the COMMIT is under way, it looks at the card over the new connection: holding
 // what the work made, the change is StoredAfterLostConnection; as before, it raises that
 // nothing changed; else (no connection, or another change came between) ECommitUnknown.
+// undone says what was not done when the locks could not be had.
 enum class CardChange { Stored, StoredAfterLostConnection };
+inline const QString kItemNotSaved = QStringLiteral("A tétel nem került mentésre.");
 CardChange ChangeCardUnderLock(TUniSQLDatabase& db, const QString& number,
                                const std::function<void()>& change,
-                               const std::function<void(const QString&)>& recalc = {});
+                               const std::function<void(const QString&)>& recalc = {},
+                               const QString& undone = kItemNotSaved);
 
 // The balances after the items that come before the item of date, type and sorszam in card
 // order (CardItemOrder). inserting: every item of the card precedes (a new item goes last).

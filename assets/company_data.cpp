@@ -1,5 +1,9 @@
 #include "company_data.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include "exceptions.h"
 #include "transaction.h"
 #include "uni_sql_database.h"
 #include "uni_sql_query.h"
@@ -74,12 +78,79 @@ void EditCompanyRow(TUniSQLTable& ceg) {
     ceg.Edit();
 }
 
-void SaveCompanyData(TUniSQLTable& ceg, const std::vector<TPrecisionPeriod>& periods) {
+namespace {
+
+std::vector<TPrecisionPeriod> ReadPeriods(TUniSQLDatabase& database, bool forUpdate) {
+  TUniSQLQuery q;
+  q.SetDatabase(&database);
+  q.SetSQL(QStringLiteral("SELECT PDATUM1, PDATUM2, PONTOS FROM PONTOSOK ORDER BY PDATUM1, "
+                          "PDATUM2, PONTOS") +
+           (forUpdate ? QStringLiteral(" FOR UPDATE") : QString()));
+  q.Open();
+  std::vector<TPrecisionPeriod> periods;
+  for (q.First(); !q.Eof(); q.Next())
+    periods.push_back({q.Fields(0)->AsDate(), q.Fields(1)->AsDate(), q.Fields(2)->AsString()});
+  return periods;
+}
+
+bool SamePeriod(const TPrecisionPeriod& a, const TPrecisionPeriod& b) {
+  return a.From == b.From && a.To == b.To && a.Code.trimmed() == b.Code.trimmed();
+}
+
+bool PeriodBefore(const TPrecisionPeriod& a, const TPrecisionPeriod& b) {
+  return std::tie(a.From, a.To, a.Code) < std::tie(b.From, b.To, b.Code);
+}
+
+}  // namespace
+
+std::vector<TPrecisionPeriod> LoadPeriods(TUniSQLDatabase& database) {
+  return ReadPeriods(database, false);
+}
+
+bool SamePeriods(std::vector<TPrecisionPeriod> a, std::vector<TPrecisionPeriod> b) {
+  for (auto* rows : {&a, &b}) {
+    std::erase_if(*rows, [](const TPrecisionPeriod& p) { return p.Empty(); });
+    std::sort(rows->begin(), rows->end(), PeriodBefore);
+  }
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SamePeriod);
+}
+
+std::vector<TPrecisionPeriod> MergePeriods(const std::vector<TPrecisionPeriod>& read,
+                                           const std::vector<TPrecisionPeriod>& typed,
+                                           const std::vector<TPrecisionPeriod>& now) {
+  const auto named = [](const std::vector<TPrecisionPeriod>& rows, const QDate& from) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const TPrecisionPeriod& p) { return !p.Empty() && p.From == from; });
+  };
+  std::vector<TPrecisionPeriod> result;
+  for (const TPrecisionPeriod& p : now)
+    if (!p.Empty() && !(named(read, p.From) && !named(typed, p.From))) result.push_back(p);
+  for (const TPrecisionPeriod& p : typed) {
+    if (p.Empty() || std::any_of(read.begin(), read.end(),
+                                 [&](const TPrecisionPeriod& r) { return SamePeriod(r, p); }))
+      continue;
+    std::erase_if(result, [&](const TPrecisionPeriod& r) { return r.From == p.From; });
+    result.push_back(p);
+  }
+  std::sort(result.begin(), result.end(), PeriodBefore);
+  return result;
+}
+
+void SaveCompanyData(TUniSQLTable& ceg, const std::vector<TPrecisionPeriod>& read,
+                     const std::vector<TPrecisionPeriod>& periods,
+                     std::vector<TPrecisionPeriod>* periodsNow) {
   TUniSQLDatabase& database = *ceg.Database();
-  std::vector<QVariant> typed;
-  for (int i = 0; i < ceg.FieldCount(); ++i) typed.push_back(ceg.Fields(i)->Value());
+  const TUniSQLTable::TEditState typed = ceg.EditState();
   try {
     TTransaction transaction(database);
+    // Periods another workstation changed since the form read them are not written over; the
+    // rows read stay locked until the work ends.
+    const std::vector<TPrecisionPeriod> now = ReadPeriods(database, true);
+    if (!SamePeriods(now, read)) {
+      if (periodsNow) *periodsNow = now;
+      ceg.ReadRowAgain();
+      throw ERowChanged();
+    }
     ceg.Post();
     RunStatements(database, QStringLiteral("DELETE FROM PONTOSOK"));
     for (const TPrecisionPeriod& p : periods) {
@@ -96,14 +167,12 @@ void SaveCompanyData(TUniSQLTable& ceg, const std::vector<TPrecisionPeriod>& per
     }
     transaction.Commit();
   } catch (...) {
-    // Rolled back: the table is read again and its row edited with what was typed.
-    try {
-      if (ceg.State() != dsBrowse) ceg.Cancel();
-      ceg.Close();
-      ceg.Open();
-      EditCompanyRow(ceg);
-      for (int i = 0; i < ceg.FieldCount(); ++i) ceg.Fields(i)->SetValue(typed[i]);
-    } catch (...) {
+    // Rolled back: a company row whose post went through is edited again with what was typed.
+    if (ceg.State() == dsBrowse) {
+      try {
+        ceg.ResumeEdit(typed);
+      } catch (...) {
+      }
     }
     throw;
   }

@@ -40,7 +40,22 @@ void EnsureDefaultPeriod(TUniSQLDatabase& database);
 // Puts the first row of the open company table into editing, or appends one when it has none.
 void EditCompanyRow(TUniSQLTable& ceg);
 
+// The periods of PONTOSOK, ordered by their dates.
+std::vector<TPrecisionPeriod> LoadPeriods(TUniSQLDatabase& database);
+// Whether two lists hold the same periods, whatever their order (empty rows aside).
+bool SamePeriods(std::vector<TPrecisionPeriod> a, std::vector<TPrecisionPeriod> b);
+// The periods as they now stand with the user's changes on top: read is what the form showed,
+// typed what it shows now. A period is named by its first date; one the user added, changed or
+// removed is taken so, every other one as now. Ordered by date.
+std::vector<TPrecisionPeriod> MergePeriods(const std::vector<TPrecisionPeriod>& read,
+                                           const std::vector<TPrecisionPeriod>& typed,
+                                           const std::vector<TPrecisionPeriod>& now);
+
 // One piece of work: posts the company row being edited or appended in ceg, and replaces the
-// rows of PONTOSOK with the non-empty periods. Either all is stored or nothing (the error is
-// raised; ceg is read again and its row edited with the typed values).
-void SaveCompanyData(TUniSQLTable& ceg, const std::vector<TPrecisionPeriod>& periods);
+// rows of PONTOSOK with the non-empty periods, when PONTOSOK still holds the periods read (as
+// the form read them). Either all is stored or nothing (the error is raised; a company row
+// whose post had gone through is edited again with what was typed). Periods changed meanwhile
+// raise ERowChanged, periodsNow (when given) holding them as they now stand and ceg read again.
+void SaveCompanyData(TUniSQLTable& ceg, const std::vector<TPrecisionPeriod>& read,
+                     const std::vector<TPrecisionPeriod>& periods,
+                     std::vector<TPrecisionPeriod>* periodsNow = nullptr);

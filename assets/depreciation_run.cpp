@@ -62,13 +62,13 @@ bool DepreciationRun::HasLaterWriteOffs(const QDate& runDate, const QString& lel
 DepreciationRun::Result DepreciationRun::Run(const QDate& runDate, const QString& leltszam,
                                              bool deleteLater,
                                              const DepreciationCalculator::MessageSink& messages,
-                                             const Progress& progress) {
+                                             const Progress& progress, bool laterSeen) {
   // Inside the caller's transaction a deadlock has ended the caller's work too: no retry then.
   const bool retry = !InOpenWork(m_database);
   for (int attempt = 0;; ++attempt) {
     QStringList collected;
     try {
-      const Result result = Attempt(runDate, leltszam, deleteLater, collected, progress);
+      const Result result = Attempt(runDate, leltszam, deleteLater, laterSeen, collected, progress);
       for (const QString& m : collected) messages(m);
       return result;
     } catch (const EDatabaseError& e) {
@@ -80,13 +80,16 @@ DepreciationRun::Result DepreciationRun::Run(const QDate& runDate, const QString
 }
 
 DepreciationRun::Result DepreciationRun::Attempt(const QDate& runDate, const QString& leltszam,
-                                                 bool deleteLater, QStringList& messages,
-                                                 const Progress& progress) {
+                                                 bool deleteLater, bool laterSeen,
+                                                 QStringList& messages, const Progress& progress) {
   const QString date = DateToSQL(runDate);
   const QString items = Selection(QStringLiteral("LELTSZAM"), leltszam);
   const QString tableItems = Selection(QStringLiteral("T.LELTSZAM"), leltszam);
   Result result;
-  TTransaction transaction(m_database, kRunTables);
+  // The run form names the work that was not done.
+  TTransaction transaction(m_database, kRunTables, QString());
+  // The question about later write-offs is asked again when some came since it was not asked.
+  if (!deleteLater && !laterSeen && HasLaterWriteOffs(runDate, leltszam)) throw ELaterWriteOffs();
 
   if (deleteLater) {
     Exec(
@@ -232,7 +235,7 @@ DepreciationRun::Result DepreciationRun::Attempt(const QDate& runDate, const QSt
 
 void DepreciationRun::DeleteRun(const QDate& runDate) {
   const QString date = DateToSQL(runDate);
-  TTransaction transaction(m_database, QStringLiteral("KARTTET, SZAMITAS"));
+  TTransaction transaction(m_database, QStringLiteral("KARTTET, SZAMITAS"), QString());
   Exec(m_database,
        QStringLiteral("delete from KARTTET where DATUM = %1 and TIPUS = '4'").arg(date));
   Exec(m_database, QStringLiteral("delete from SZAMITAS where ECSDATUM = %1").arg(date));

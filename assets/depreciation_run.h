@@ -6,8 +6,19 @@
 #include <functional>
 
 #include "depreciation_calculator.h"
+#include "exceptions.h"
 
 class TUniSQLDatabase;
+
+// Write-off items dated on or after the run's date stood there when the run began, and the
+// caller had found none: nothing was done, the caller asks again what to do with them.
+class ELaterWriteOffs : public Exception {
+ public:
+  ELaterWriteOffs()
+      : Exception(QStringLiteral(
+            "Van már ezzel a dátummal, vagy ennél a dátumnál késöbbi ÉCS!  Törölni akarja "
+            "ezeket?")) {}
+};
 
 // The database side of a depreciation run, without widgets: what the run form asks, deletes,
 // computes and writes on the company connection.
@@ -38,9 +49,12 @@ class DepreciationRun {
   // When anything else fails, or the last try does, nothing is changed and the error
   // propagates. messages gets the per-piece warnings of the computation, in order, only after
   // the run is committed, so no box stands open while the run holds rows; a failed run hands
-  // over none. progress restarts with each try.
+  // over none. progress restarts with each try. laterSeen false: the caller found no later
+  // write-offs (HasLaterWriteOffs) and asked nothing; should there be some when the run has
+  // taken its tables (another workstation's run meanwhile), ELaterWriteOffs is raised.
   Result Run(const QDate& runDate, const QString& leltszam, bool deleteLater,
-             const DepreciationCalculator::MessageSink& messages, const Progress& progress = {});
+             const DepreciationCalculator::MessageSink& messages, const Progress& progress = {},
+             bool laterSeen = true);
 
   static constexpr int kDeadlockRetries = 3;
 
@@ -50,7 +64,7 @@ class DepreciationRun {
 
  private:
   QString Selection(const QString& column, const QString& leltszam) const;
-  Result Attempt(const QDate& runDate, const QString& leltszam, bool deleteLater,
+  Result Attempt(const QDate& runDate, const QString& leltszam, bool deleteLater, bool laterSeen,
                  QStringList& messages, const Progress& progress);
 
   TUniSQLDatabase& m_database;

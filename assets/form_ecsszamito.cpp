@@ -77,46 +77,57 @@ void TFormECSszamito::BtnOKClick() {
     return;
   }
   DepreciationRun run(m_database);
-  bool deleteLater = false;
+  bool deleteLater = false, laterSeen = false;
+  const auto ask = [&] {
+    laterSeen = true;
+    deleteLater = Ui().MessageBox(ELaterWriteOffs().Message(), QString(), MsgType::Confirmation,
+                                  mbYes | mbNo, mbNo) == mbYes;
+  };
   try {
-    if (run.HasLaterWriteOffs(runDate, leltszam))
-      deleteLater =
-          Ui().MessageBox(QStringLiteral("Van már ezzel a dátummal, vagy ennél a dátumnál késöbbi "
-                                         "ÉCS!  Törölni akarja ezeket?"),
-                          QString(), MsgType::Confirmation, mbYes | mbNo, mbNo) == mbYes;
+    if (run.HasLaterWriteOffs(runDate, leltszam)) ask();
   } catch (const Exception& e) {
     Ui().MessageBox(e.Message(), QString(), MsgType::Error);
     return;
   }
 
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   BtnOK->setEnabled(false);
-  ProgressBar1->show();
-  try {
-    // The engine hands its messages over after its transaction has ended.
-    run.Run(
-        runDate, leltszam, deleteLater,
-        [](const QString& m) { Ui().MessageBox(m, QString(), MsgType::Information); },
-        [this](int position, int maximum) {
-          ProgressBar1->setMaximum(maximum);
-          ProgressBar1->setValue(position);
-        });
-  } catch (const ECommitUnknown& e) {
-    m_mayHaveChanged = true;
-    ProgressBar1->hide();
-    QApplication::restoreOverrideCursor();
-    Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
-    reject();
-    return;
-  } catch (const Exception& e) {
-    ProgressBar1->hide();
-    QApplication::restoreOverrideCursor();
-    // The run is one transaction: nothing of it was kept.
-    Ui().MessageBox(
-        QStringLiteral("Az ÉCS számítás nem sikerült, az adatbázis nem változott.\n") + e.Message(),
-        QString(), MsgType::Error);
-    BtnOK->setEnabled(true);
-    return;
+  for (;;) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProgressBar1->show();
+    try {
+      // The engine hands its messages over after its transaction has ended.
+      run.Run(
+          runDate, leltszam, deleteLater,
+          [](const QString& m) { Ui().MessageBox(m, QString(), MsgType::Information); },
+          [this](int position, int maximum) {
+            ProgressBar1->setMaximum(maximum);
+            ProgressBar1->setValue(position);
+          },
+          laterSeen);
+      break;
+    } catch (const ELaterWriteOffs&) {
+      // Another workstation's run came meanwhile: the question is asked after all.
+      ProgressBar1->hide();
+      QApplication::restoreOverrideCursor();
+      ask();
+    } catch (const ECommitUnknown& e) {
+      m_mayHaveChanged = true;
+      ProgressBar1->hide();
+      QApplication::restoreOverrideCursor();
+      Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning);
+      reject();
+      return;
+    } catch (const Exception& e) {
+      ProgressBar1->hide();
+      QApplication::restoreOverrideCursor();
+      // The run is one transaction: nothing of it was kept.
+      Ui().MessageBox(
+          QStringLiteral("Az ÉCS számítás nem sikerült, az adatbázis nem változott.\n") +
+              e.Message(),
+          QString(), MsgType::Error);
+      BtnOK->setEnabled(true);
+      return;
+    }
   }
   m_mayHaveChanged = true;
   ProgressBar1->hide();

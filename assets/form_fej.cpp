@@ -315,6 +315,7 @@ void TFormFej::FormActivate() {
   m_grid->SetOrderField(QStringLiteral("EV"));
   m_grid->BuildRows();
   m_grid->LoadRows();
+  m_ratesRead = RatesOf(GridRows());
   DBCTI->setCurrentIndex(Text(Table1, "TI") == QLatin1String("T") ? 0 : 1);
 }
 
@@ -351,7 +352,10 @@ void TFormFej::ProposeRates() {
   if (!ParseLife(Text(Table1, "ELHASZNA"), &lifeTax)) lifeTax = 0;
   if (!ParseLife(Text(Table1, "ELHASZN"), &lifeAcc)) lifeAcc = 0;
   const int year = Table1->FieldByName("BESZKELT")->AsDate().year();
-  const QList<RateRow> rows = RatesFromLives(year, lifeTax, lifeAcc);
+  PutRates(RatesFromLives(year, lifeTax, lifeAcc));
+}
+
+void TFormFej::PutRates(const QList<RateRow>& rows) {
   const int previousLast = m_grid->LastRow();
   for (int r = 0; r < rows.size(); ++r) {
     while (m_grid->LastRow() < r)
@@ -362,6 +366,19 @@ void TFormFej::ProposeRates() {
   }
   for (int r = int(rows.size()); r <= previousLast; ++r)
     for (int c = 0; c < 3; ++c) m_grid->ClearCell(r, c);
+}
+
+bool TFormFej::RateCellRefused() {
+  if (!m_grid) return false;
+  for (int r = 0; r <= m_grid->LastRow(); ++r)
+    for (int c = 0; c < m_grid->ColumnCount(); ++c) {
+      auto* cell = qobject_cast<TCurrencyEdit*>(m_grid->Cell(r, c));
+      if (cell && cell->ParseError()) {
+        cell->setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+    }
+  return false;
 }
 
 bool TFormFej::CheckOk() {
@@ -423,6 +440,8 @@ void TFormFej::BtnOkClick() {
   bool checked = false;
   RunGuarded([&] {
     BtnOk->setFocus();
+    // A rate that is no number was told ("Hibás szám") as its cell was left: nothing is saved.
+    if (RateCellRefused()) return;
     const TDataSetState state = Table1->State();
     const bool editing = state == dsInsert || state == dsEdit;
     if (Table1->Active() && editing) Table1->UpdateRecord();
@@ -477,9 +496,21 @@ bool TFormFej::SaveOnClose() {
     save.quantity = 1;
   }
   save.rates = RateRows();
-  if (SaveAsset(*Table1, *TableKarttet, save) == AssetSaveResult::AlreadyExists) {
-    Ui().MessageBox(QStringLiteral("Már van ilyen!"), QString(), MsgType::Warning);
-    return false;
+  save.ratesRead = m_ratesRead;
+  QList<RateRow> ratesNow = m_ratesRead;
+  try {
+    if (SaveAsset(*Table1, *TableKarttet, save, &ratesNow) == AssetSaveResult::AlreadyExists) {
+      Ui().MessageBox(QStringLiteral("Már van ilyen!"), QString(), MsgType::Warning);
+      return false;
+    }
+  } catch (const ERowChanged&) {
+    // Changed meanwhile: the rates as they now stand with what the user changed kept, and the
+    // next save judged against them.
+    if (m_grid && !SameRates(ratesNow, m_ratesRead)) {
+      PutRates(MergeRates(m_ratesRead, RatesOf(GridRows()), ratesNow));
+      m_ratesRead = ratesNow;
+    }
+    throw;
   }
   return true;
 }
@@ -508,7 +539,8 @@ void TFormFej::BeforeDelete() {
   // The rates, the card and the run lines go with the master row as one piece of work; the
   // master's delete follows this handler, and AfterDelete commits. A failed delete leaves the
   // work to be rolled back once control is back in the event loop.
-  m_deleteWork = std::make_unique<TLockedWork>(m_database, kAssetDeleteLocks);
+  m_deleteWork = std::make_unique<TLockedWork>(m_database, kAssetDeleteLocks,
+                                               QStringLiteral("Az eszköz nem lett törölve."));
   DeleteAssetDependents(m_database, Text(Table1, "LELTSZAM"));
   QTimer::singleShot(0, this, [this] { m_deleteWork.reset(); });
 }
@@ -535,26 +567,12 @@ void TFormFej::RecalcAsset(const QString& number) {
   // An asset being changed is not posted with its card: what was typed waits for the OK and
   // its checks.
   if (Table1->Active() && Table1->State() == dsBrowse && !Table1->IsEmpty() &&
-      Text(Table1, "LELTSZAM") == number)
+      Text(Table1, "LELTSZAM") == number) {
+    // The list's row may be older than another workstation's change of it.
+    Table1->ReadRowAgain();
     RecalcBalances(*Table1, *TableKarttet);
-  else
+  } else
     RecalcAssetBalances(m_database, number);
-}
-
-void TFormFej::FollowCard(const QString& number, const QDate& storedBought) {
-  QList<QVariant> values = FieldValues(*Table1);
-  const AssetDates card = ReadAssetDates(m_database, number);
-  for (int i = 0; i < Table1->FieldCount(); ++i) {
-    const QString name = Table1->Fields(i)->FieldName().toUpper();
-    if (name == QLatin1String("AKTKELT")) values[i] = card.AKTKELT;
-    if (name == QLatin1String("ELADAS")) values[i] = card.ELADAS;
-    if (name == QLatin1String("SLEJTEZ")) values[i] = card.SLEJTEZ;
-    // An acquisition date typed here stays; otherwise the card's "0" item gives it.
-    if (name == QLatin1String("BESZKELT") && values[i].toDate() == storedBought)
-      values[i] = card.BESZKELT;
-  }
-  ResumeMasterEditing(*Table1, number, values);
-  AfterScroll();
 }
 
 void TFormFej::BtnTetelekClick() {
@@ -569,7 +587,6 @@ void TFormFej::ShowItems() {
   if (Table1->Active() && editing) Table1->UpdateRecord();
   const QString number = Text(Table1, "LELTSZAM");
   const QString name = Text(Table1, "MEGNEV");
-  const QDate storedBought = editing ? ReadAssetDates(m_database, number).BESZKELT : QDate();
   TFormkarttet items(m_database, this);
   items.AssetNumber = number;
   items.LabelNev->setText(name);
@@ -589,7 +606,11 @@ void TFormFej::ShowItems() {
   }
   items.DBBrowser2->Execute();
   items.TableTETEL->Close();
-  if (state == dsEdit) FollowCard(number, storedBought);
+  if (state == dsEdit) {
+    // The items changed the stored row (its dates): shown, with what was typed kept.
+    Table1->ReadRowAgain();
+    AfterScroll();
+  }
   EditMennyiseg->setText(
       QString::number(QuantitySum(m_database, number), 'g', QLocale::FloatingPointShortest));
 }
@@ -602,6 +623,8 @@ void TFormFej::ItemAction() {
   if (!Table1->Active() || Table1->IsEmpty()) return;
   const int position = Table1->RecNo();
   const QChar action = ActionCode;
+  // The guards look at the asset as it now stands, not as the list read it.
+  Table1->ReadRowAgain();
   const QString number = Text(Table1, "LELTSZAM");
   const QDate aktkelt = Table1->FieldByName("AKTKELT")->AsDate();
   const QDate eladas = Table1->FieldByName("ELADAS")->AsDate();
@@ -631,7 +654,9 @@ void TFormFej::ItemAction() {
     }
     reopen();
     try {
-      TLockedWork work(m_database, kItemLocks);
+      TLockedWork work(m_database, kItemLocks,
+                       QStringLiteral("A karton egyenlegei nem lettek újraszámolva."));
+      Table1->ReadRowAgain();
       RecalcBalances(*Table1, *TableKarttet);
       work.Commit();
     } catch (const Exception& e) {

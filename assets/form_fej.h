@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "asset_rules.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,8 +84,8 @@ class TFormFej : public QDialog {
   // StartItemAction: the list's first extra button.
   void StartItemAction();
   // The rate grid's rows as typed: the non-empty ones, and every row in grid order.
-  QList<struct RateCells> RateRows() const;
-  QList<struct RateCells> GridRows() const;
+  QList<RateCells> RateRows() const;
+  QList<RateCells> GridRows() const;
 
   TUniSQLDatabase& Database() const { return m_database; }
 
@@ -97,10 +99,12 @@ class TFormFej : public QDialog {
   void SwitchLiving();
   void ShowItems();
   void ItemAction();
-  // The card changed through the item list while the asset is being changed: the master row is
-  // read again with what was typed on top, the dates the card gives shown.
-  void FollowCard(const QString& number, const QDate& storedBought);
   void ProposeRates();
+  // The grid's rows from the first on hold rows; the rows after them up to the last used one are
+  // emptied.
+  void PutRates(const QList<RateRow>& rows);
+  // A rate cell whose last leave found no number takes the focus back; false when there is none.
+  bool RateCellRefused();
   bool CheckRequired();
   void AfterScroll();
   void SetupFields();
@@ -111,5 +115,6 @@ class TFormFej : public QDialog {
   bool m_openedHere = false;
   bool m_ratesNew = false;
   QString m_gridKey;
+  QList<RateRow> m_ratesRead;  // the rates as the grid showed them, for the save to compare
   std::unique_ptr<class TLockedWork> m_deleteWork;
 };

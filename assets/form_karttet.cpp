@@ -30,6 +30,12 @@ void SetAmount(TUniSQLTable* t, const char* name, double value) {
 }
 const QDate kDateSet(1901, 1, 1);
 
+// The item's checks failed under the post's lock; the form shows their messages.
+class EChecksFailed : public Exception {
+ public:
+  EChecksFailed() : Exception(QString()) {}
+};
+
 }  // namespace
 
 TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
@@ -40,6 +46,10 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
   TableTETEL->SetTablename(QStringLiteral("KARTTET"));
   TableTETEL->SetIndexFields(CardItemOrder());
   TableTETEL->SetDatabase(&m_database);
+  // An item is named by what was entered in it; its balances and number follow from the card.
+  TableTETEL->SetKeyFields(
+      QStringLiteral("LELTSZAM, DATUM, TIPUS, BIZSZAM, SZOVEG, BRUTTONOV, BRUTTOCSOK, ECSNOV, "
+                     "ECSCSOKK, ECSNSZ, ECSCSSZ, MENNYISEG"));
   TableTETEL->AfterOpen = [this](TDataSet*) {
     const struct {
       const char* field;
@@ -262,9 +272,10 @@ void TFormkarttet::FormActivate() {
   PanelEdit->setEnabled(state == dsInsert || state == dsEdit);
   const QString type = TableTETEL->FieldByName("TIPUS")->AsString();
   ItemType = type.isEmpty() ? QLatin1Char(' ') : type.at(0);
-  m_previous = ReadPreviousBalances(
-      m_database, AssetNumber, TableTETEL->FieldByName("DATUM")->AsDate(), ItemType,
-      int(TableTETEL->FieldByName("SORSZAM")->AsInteger()), inserting);
+  m_previousDate = TableTETEL->FieldByName("DATUM")->AsDate();
+  m_previous =
+      ReadPreviousBalances(m_database, AssetNumber, m_previousDate, ItemType,
+                           int(TableTETEL->FieldByName("SORSZAM")->AsInteger()), inserting);
   m_activated = m_previous.activated;
   Recompute();
   RefreshQuantity();
@@ -332,20 +343,34 @@ void TFormkarttet::BtnOkClick() {
   if (ready) done(QDialog::Accepted);
 }
 
-bool TFormkarttet::CheckItem() {
-  Recompute();
-  bool ok = true;
-  const auto fail = [&ok](const QString& text) {
-    Ui().ShowMessage2(QString(), text);
-    ok = false;
+QList<TFormkarttet::Failure> TFormkarttet::CheckItem() {
+  QList<Failure> failures;
+  const auto fail = [&failures](const QString& text, QWidget* focus = nullptr) {
+    failures << Failure{text, focus};
   };
+  const bool inserting = TableTETEL->State() == dsInsert;
+  m_previous =
+      ReadPreviousBalances(m_database, AssetNumber, m_previousDate, ItemType,
+                           int(TableTETEL->FieldByName("SORSZAM")->AsInteger()), inserting);
+  m_activated = m_previous.activated || ItemType == QLatin1Char('2');
+  Recompute();
+  const QDate date = TableTETEL->FieldByName("DATUM")->AsDate();
+  const QChar type = ItemType;
+  const AssetDates asset = ReadAssetDates(m_database, AssetNumber);
+  const auto set = [](const QDate& d) { return d.isValid() && d > kDateSet; };
+  // The launcher's guards, for its own new item: the asset may have changed since they ran.
+  if (inserting && type == ActionCode && asset.found) {
+    if (type == QLatin1Char('2') && set(asset.AKTKELT)) fail(QStringLiteral("Már aktiválva van!"));
+    if (QStringLiteral("2653C").contains(type)) {
+      if (set(asset.ELADAS)) fail(QStringLiteral("El van adva!"));
+      if (set(asset.SLEJTEZ)) fail(QStringLiteral("Selejtezve van!"));
+    }
+  }
   if (Amount(TableTETEL, "BRUTTO") < 0) fail(QStringLiteral("A Bruttó érték nem lehet negativ!"));
   if (Amount(TableTETEL, "NETTO") < 0)
     fail(QStringLiteral("A Nettó érték (adó tv.szrt) nem lehet negativ!"));
   if (Amount(TableTETEL, "NETTOSZ") < 0)
     fail(QStringLiteral("A Nettó érték (szvt.szrt.) nem lehet negativ!"));
-  const QDate date = TableTETEL->FieldByName("DATUM")->AsDate();
-  const QChar type = ItemType;
   QDate min, max;
   if (type == QLatin1Char('0') || type == QLatin1Char('1')) {
     if (ItemDateRange(m_database, AssetNumber, type, &min, &max) && date > min)
@@ -353,37 +378,36 @@ bool TFormkarttet::CheckItem() {
   } else if (QStringLiteral("567C").contains(type)) {
     if (ItemDateRange(m_database, AssetNumber, type, &min, &max) && date < max)
       fail(QStringLiteral("Késöbbi dátummal is szerepelnek már adatok!"));
-  } else {
-    const AssetDates asset = ReadAssetDates(m_database, AssetNumber);
-    if (asset.found) {
-      if (date < asset.BESZKELT)
-        fail(QStringLiteral("Ekkor még nem volt meg ez az eszköz/immat.jav!"));
-      if (asset.ELADAS.isValid() && asset.ELADAS > kDateSet && date > asset.ELADAS)
-        fail(QStringLiteral("Ekkor már nincs meg ez az eszköz/immat.jav!"));
-      if (asset.SLEJTEZ.isValid() && asset.SLEJTEZ > kDateSet && date > asset.SLEJTEZ)
-        fail(QStringLiteral("Ekkor már selejtezve van ez az eszköz/immat.jav!"));
-    }
+  } else if (asset.found) {
+    if (date < asset.BESZKELT)
+      fail(QStringLiteral("Ekkor még nem volt meg ez az eszköz/immat.jav!"));
+    if (set(asset.ELADAS) && date > asset.ELADAS)
+      fail(QStringLiteral("Ekkor már nincs meg ez az eszköz/immat.jav!"));
+    if (set(asset.SLEJTEZ) && date > asset.SLEJTEZ)
+      fail(QStringLiteral("Ekkor már selejtezve van ez az eszköz/immat.jav!"));
   }
   if (Editleltszam2->isVisible() ||
       (ItemType == QLatin1Char('C') && ActionCode == QLatin1Char('C'))) {
     if (ReceivingNumber.isEmpty()) {
-      fail(QStringLiteral("Növekedő értékü leltári számot meg kell adni!"));
-      Editleltszam2->setFocus();
+      fail(QStringLiteral("Növekedő értékü leltári számot meg kell adni!"), Editleltszam2);
     } else {
       const AssetDates receiving = ReadAssetDates(m_database, ReceivingNumber);
-      if (!receiving.found) {
-        fail(QStringLiteral("Nincs ilyen leltári szám!"));
-        Editleltszam2->setFocus();
-      } else {
+      if (!receiving.found)
+        fail(QStringLiteral("Nincs ilyen leltári szám!"), Editleltszam2);
+      else
         ReceivingName = receiving.name;
-      }
     }
   }
-  if (type == QLatin1Char('C') && TableTETEL->FieldByName("MENNYISEG")->AsInteger() >= 0) {
-    fail(QStringLiteral("A mennyiség csak negatív szám lehet!"));
-    DBEMENNYISEG->setFocus();
+  if (type == QLatin1Char('C') && TableTETEL->FieldByName("MENNYISEG")->AsInteger() >= 0)
+    fail(QStringLiteral("A mennyiség csak negatív szám lehet!"), DBEMENNYISEG);
+  return failures;
+}
+
+void TFormkarttet::Show(const QList<Failure>& failures) {
+  for (const Failure& f : failures) {
+    Ui().ShowMessage2(QString(), f.text);
+    if (f.focus) f.focus->setFocus();
   }
-  return ok;
 }
 
 void TFormkarttet::Reposition(int position) {
@@ -394,15 +418,22 @@ void TFormkarttet::Reposition(int position) {
 
 bool TFormkarttet::PostItem() {
   const int position = TableTETEL->RecNo();
-  const bool inserting = TableTETEL->State() == dsInsert;
   TableTETEL->FieldByName("LELTSZAM")->SetAsString(AssetNumber);
   Posted = Amounts();
   PostedDate = TableTETEL->FieldByName("DATUM")->AsDate();
   PostedQuantity = Amount(TableTETEL, "MENNYISEG");
-  const QList<QVariant> typed = FieldValues(*TableTETEL);
-  const Change change = ChangeCard([this] { TableTETEL->Post(); },
-                                   QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az "
-                                                  "ellenőrzés szerint a tétel rögzítve lett."));
+  const TUniSQLTable::TEditState typed = TableTETEL->EditState();
+  const Change change = ChangeCard(
+      [this] {
+        // Checked against the card as it stands under the lock: another workstation may have
+        // changed it since the form read it.
+        m_lockedFailures = CheckItem();
+        if (!m_lockedFailures.isEmpty()) throw EChecksFailed();
+        TableTETEL->Post();
+      },
+      QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az ellenőrzés szerint a tétel "
+                     "rögzítve lett."),
+      kItemNotSaved);
   if (change == Change::Unknown) {
     // Perhaps stored: the item is not kept for a second OK, which could store it twice. The
     // form closes and the card shows what the database holds.
@@ -413,7 +444,7 @@ bool TFormkarttet::PostItem() {
   if (change == Change::Failed) {
     // Nothing was stored: the item stays as typed (taken again when the post itself went
     // through and the card's recalculation failed), for the user to mend or cancel.
-    if (TableTETEL->State() == dsBrowse) ResumeEditing(*TableTETEL, inserting, position, typed);
+    if (TableTETEL->State() == dsBrowse) TableTETEL->ResumeEdit(typed);
     return false;
   }
   Reposition(position);
@@ -427,9 +458,10 @@ void TFormkarttet::done(int result) {
   const TDataSetState state = TableTETEL->State();
   const bool editing = state == dsInsert || state == dsEdit;
   if (result == QDialog::Accepted && editing) {
-    // A failed check or post keeps the form open with the item as typed.
+    // A failed check or post keeps the form open with the item as typed. The checks run under
+    // the post's lock, on the card as it then stands; a wait for that lock shows.
     bool posted = false;
-    RunGuarded([&] { posted = CheckItem() && PostItem(); });
+    RunGuarded([&] { posted = PostItem(); });
     if (!posted) return;
   } else if (result != QDialog::Accepted && state == dsInsert &&
              TableTETEL->FieldByName("TIPUS")->AsString() == QLatin1String("D")) {
@@ -458,17 +490,21 @@ void TFormkarttet::DeleteCurrent() {
   const int position = TableTETEL->RecNo();
   ChangeCard([this] { TableTETEL->Delete(); },
              QStringLiteral("Megszakadt a kapcsolat az adatbázissal; az ellenőrzés szerint a "
-                            "tétel törölve lett."));
+                            "tétel törölve lett."),
+             QStringLiteral("A tétel nem lett törölve."));
   // What the table shows is what the database holds, after a failure too.
   Reposition(position);
 }
 
 TFormkarttet::Change TFormkarttet::ChangeCard(const std::function<void()>& change,
-                                              const QString& storedText) {
+                                              const QString& storedText, const QString& undone) {
   try {
-    if (ChangeCardUnderLock(m_database, AssetNumber, change, Recalc) ==
+    if (ChangeCardUnderLock(m_database, AssetNumber, change, Recalc, undone) ==
         CardChange::StoredAfterLostConnection)
       Ui().MessageBox(storedText, QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
+  } catch (const EChecksFailed&) {
+    Show(m_lockedFailures);
+    return Change::Failed;
   } catch (const ECommitUnknown& e) {
     Ui().MessageBox(e.Message(), QStringLiteral("FIGYELEM"), MsgType::Warning, mbOK, mbOK);
     return Change::Unknown;

@@ -88,13 +88,24 @@ class TFormkarttet : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool CheckItem();
+  // The item's checks against the card and the asset as the database now holds them (the
+  // previous balances read again, the row recomputed): the messages of the failing ones, in
+  // order, each with the control to focus (or none).
+  struct Failure {
+    QString text;
+    QWidget* focus = nullptr;
+  };
+  QList<Failure> CheckItem();
+  // Shows failures as the checks do (every message, the focus on the last control named).
+  void Show(const QList<Failure>& failures);
   bool PostItem();
   // A post or delete and the card's recalculation as one piece of work under the item locks.
   // Failed: the error shown, nothing changed. Unknown: the connection was lost during the
   // commit and it cannot be told whether the change is stored (said to the user).
   enum class Change { Done, Failed, Unknown };
-  Change ChangeCard(const std::function<void()>& change, const QString& storedText);
+  // undone: what was not done when the card's locks could not be had.
+  Change ChangeCard(const std::function<void()>& change, const QString& storedText,
+                    const QString& undone);
   void QuantityStep();
   void DeleteCurrent();
   void RefreshQuantity();
@@ -104,6 +115,8 @@ class TFormkarttet : public QDialog {
 
   TUniSQLDatabase& m_database;
   PreviousBalances m_previous;
+  QDate m_previousDate;             // the date the previous balances are read before
+  QList<Failure> m_lockedFailures;  // what the checks under the post's lock found
   bool m_activated = false;
   double m_quantityOnEntry = 0;
   double m_quantitySum = 0;

@@ -133,6 +133,7 @@ void TFormceg::FormActivate() {
   Grid->SetColumnExit(2, [this](TExitEdit* cell) { PontosExit(cell); });
   Grid->BuildRows();
   Grid->LoadRows();
+  m_periodsRead = GridPeriods();
   DBECEGNEV->setFocus();
 }
 
@@ -156,10 +157,7 @@ void TFormceg::Save() {
   if (focusWidget() != BtnOk || !ReadyToConfirm(this)) return;
   if (!Grid || !Table1->Active() || Table1->State() == dsBrowse) return;
 
-  std::vector<TPrecisionPeriod> periods;
-  for (int row = 0; row <= Grid->LastRow(); ++row)
-    periods.push_back({Grid->CellValue(row, 0).toDate(), Grid->CellValue(row, 1).toDate(),
-                       Grid->CellValue(row, 2).toString()});
+  std::vector<TPrecisionPeriod> periods = GridPeriods();
   if (const int row = PeriodMissingDate(periods); row >= 0) {
     Ui().MessageBox(MissingDateMessage(row), QString(), MsgType::Information);
     Grid->Cell(row, periods[row].From.isValid() ? 1 : 0)->setFocus(Qt::OtherFocusReason);
@@ -176,8 +174,28 @@ void TFormceg::Save() {
     return;
   }
 
+  std::vector<TPrecisionPeriod> now;
   try {
-    SaveCompanyData(*Table1, periods);
+    SaveCompanyData(*Table1, m_periodsRead, periods, &now);
+  } catch (const ERowChanged& e) {
+    // The periods as they now stand with what the user changed kept, the next save judged
+    // against them.
+    if (!SamePeriods(now, m_periodsRead)) {
+      const std::vector<TPrecisionPeriod> shown = MergePeriods(m_periodsRead, periods, now);
+      for (int row = 0; row < int(shown.size()); ++row) {
+        while (Grid->LastRow() < row)
+          if (!Grid->AddRow()) break;
+        if (Grid->LastRow() < row) break;
+        Grid->SetCellValue(row, 0, shown[row].From);
+        Grid->SetCellValue(row, 1, shown[row].To);
+        Grid->SetCellValue(row, 2, shown[row].Code);
+      }
+      for (int row = int(shown.size()); row <= Grid->LastRow(); ++row)
+        for (int column = 0; column < 3; ++column) Grid->ClearCell(row, column);
+      m_periodsRead = now;
+    }
+    ShowError(e.Message());
+    return;
   } catch (const Exception& e) {
     ShowError(e.Message());
     return;
@@ -188,6 +206,14 @@ void TFormceg::Save() {
     ShowError(e.Message());
   }
   accept();
+}
+
+std::vector<TPrecisionPeriod> TFormceg::GridPeriods() const {
+  std::vector<TPrecisionPeriod> periods;
+  for (int row = 0; row <= Grid->LastRow(); ++row)
+    periods.push_back({Grid->CellValue(row, 0).toDate(), Grid->CellValue(row, 1).toDate(),
+                       Grid->CellValue(row, 2).toString()});
+  return periods;
 }
 
 void TFormceg::BtnMegsemClick() {

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <vector>
+
+#include "company_data.h"
 
 class QLabel;
 class QPushButton;
@@ -46,6 +49,8 @@ class TFormceg : public QDialog {
  private:
   void FormClose();
   void Save();
+  // The grid's rows as periods, in grid order, empty ones too.
+  std::vector<TPrecisionPeriod> GridPeriods() const;
 
   TUniSQLDatabase& m_db1;
   TUniSQLDatabase& m_db0;
@@ -54,4 +59,5 @@ class TFormceg : public QDialog {
   bool m_openedTable = false;  // this form opened the company table
   QString m_taxNumber;         // as it was when the form opened, cleaned
   QStringList m_pickList;
+  std::vector<TPrecisionPeriod> m_periodsRead;  // as the grid showed them, for the save to compare
 };

@@ -280,6 +280,21 @@ void TDataSet::Refresh() {
   DataEvent(TDataEvent::DataSetChange);
 }
 
+void TDataSet::CurrentRowReadAgain(const TRecord& stored) {
+  InvalidatePeek();
+  if (m_state == dsBrowse) {
+    ReadCurrent();
+    DataEvent(TDataEvent::DataSetChange);
+    return;
+  }
+  if (m_state != dsEdit) return;
+  for (size_t i = 0; i < m_fields.size() && i < stored.size(); ++i)
+    if (i >= m_oldRecord.size() || m_fields[i]->SameValue(m_record[i], m_oldRecord[i]))
+      m_record[i] = stored[i];
+  m_oldRecord = stored;
+  DataEvent(TDataEvent::RecordChange);
+}
+
 void TDataSet::CheckBrowseMode() {
   CheckActive();
   if (m_state != dsEdit && m_state != dsInsert) return;

@@ -129,6 +129,13 @@ class TDataSet : public QObject {
   void NotifyLayoutChanged();
   // The values of the current record (the edit buffer while editing).
   const TRecord& CurrentRecord() const { return m_record; }
+  // The values of the record being edited as they were when editing began (or as last read
+  // again); empty while not editing.
+  const TRecord& OldRecord() const { return m_oldRecord; }
+  // The current row was read again from storage (stored) and the storage's row put in its
+  // place. Browsing, it is shown. Editing, every field the user left as it was takes its stored
+  // value, the others keep what was typed, and stored is what the edit began with from now on.
+  void CurrentRowReadAgain(const TRecord& stored);
 
  private:
   friend class TField;

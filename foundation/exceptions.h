@@ -30,6 +30,16 @@ class EDatabaseError : public Exception {
   unsigned int m_code;
 };
 
+// A write-back whose row changed or went since it was read: nothing was written.
+class ERowChanged : public EDatabaseError {
+ public:
+  explicit ERowChanged(QString statement = {}) : EDatabaseError(Text(), std::move(statement)) {}
+  static QString Text() {
+    return QStringLiteral(
+        "A sort időközben módosították vagy törölték, a változás nem került mentésre.");
+  }
+};
+
 // The connection was lost and nothing was stored: the statement never reached the server, it
 // changes no data, or the transaction it belonged to ended with the session. The next
 // statement opens a new connection. The message is the user's text for it (with the reason when

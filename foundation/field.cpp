@@ -213,6 +213,30 @@ QVariant TField::EmptyValue() const {
   }
 }
 
+bool TField::SameValue(const QVariant& a, const QVariant& b) const {
+  const auto day = [](const QDate& d) {
+    return d.isValid() && d > QDate(1900, 1, 1) ? d : QDate();
+  };
+  switch (m_dataType) {
+    case ftInteger:
+      return a.toLongLong() == b.toLongLong();
+    case ftFloat:
+      return a.toDouble() == b.toDouble();
+    case ftDate:
+      return day(a.toDate()) == day(b.toDate());
+    case ftDateTime: {
+      const QDateTime x = a.toDateTime(), y = b.toDateTime();
+      if (!day(x.date()).isValid() || !day(y.date()).isValid())
+        return !day(x.date()).isValid() && !day(y.date()).isValid();
+      return x == y;
+    }
+    case ftTime:
+      return a.toTime() == b.toTime();
+    default:
+      return a.toString() == b.toString();
+  }
+}
+
 QVariant TField::ValueOfText(const QString& text) const {
   switch (m_dataType) {
     case ftInteger: {

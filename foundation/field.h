@@ -88,6 +88,9 @@ class TField {
   QVariant ValueOfText(const QString& text) const;
   // The empty value of this field's type.
   QVariant EmptyValue() const;
+  // Whether two values of this field's type are the same value (the empty date in any of its
+  // forms is one value).
+  bool SameValue(const QVariant& a, const QVariant& b) const;
 
  private:
   friend class TDataSet;

@@ -1,13 +1,79 @@
 #include "transaction.h"
 
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <optional>
 
 #include "exceptions.h"
+#include "ui_services.h"
 #include "uni_sql_query.h"
 
 namespace {
 
 void Run(TUniSQLDatabase& database, const QString& sql) { RunStatements(database, sql); }
+
+// The wait cursor while the program's own thread waits; another thread's wait shows none.
+class TWaitShown {
+ public:
+  TWaitShown() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    m_shown = app && QThread::currentThread() == app->thread();
+    if (m_shown) Ui().BusyCursor(true);
+  }
+  ~TWaitShown() {
+    if (m_shown) Ui().BusyCursor(false);
+  }
+  TWaitShown(const TWaitShown&) = delete;
+  TWaitShown& operator=(const TWaitShown&) = delete;
+
+ private:
+  bool m_shown = false;
+};
+
+// Runs statement, which takes table locks. It first waits a second; when another workstation
+// holds them longer, the wait cursor shows while it waits again (after again, which readies the
+// statement for a second run) up to the limit, which ends the work with what was not done. The
+// session's own wait, when shorter, stays the limit, and is the session's again afterwards.
+void TakeLocks(TUniSQLDatabase& database, const QString& statement, const QString& undone,
+               const std::function<void()>& again = {}) {
+  Run(database, QStringLiteral("SET @zarn_lock_wait = @@SESSION.lock_wait_timeout, "
+                               "SESSION lock_wait_timeout = 1"));
+  struct Restore {
+    TUniSQLDatabase& database;
+    ~Restore() {
+      try {
+        Run(database, QStringLiteral("SET SESSION lock_wait_timeout = @zarn_lock_wait"));
+      } catch (const Exception&) {
+        // A lost connection takes its session's setting with it.
+      }
+    }
+  } restore{database};
+  try {
+    Run(database, statement);
+    return;
+  } catch (const EDatabaseError& e) {
+    if (e.Code() != ER_LOCK_WAIT_TIMEOUT) throw;
+  }
+  TWaitShown wait;
+  if (again) again();
+  // The server ends the wait before the client's read time-out would take it for a lost server.
+  const int limit = std::max(1, TUniSQLDatabase::ReadWriteTimeout() - 5);
+  Run(database,
+      QStringLiteral("SET SESSION lock_wait_timeout = LEAST(@zarn_lock_wait, %1)").arg(limit));
+  try {
+    Run(database, statement);
+  } catch (const EDatabaseError& e) {
+    if (e.Code() != ER_LOCK_WAIT_TIMEOUT) throw;
+    throw EDatabaseError(undone.isEmpty() ? kLockWaitTooLong : undone + u' ' + kLockWaitTooLong,
+                         e.Statement(), e.Code());
+  }
+}
 
 }  // namespace
 
@@ -25,11 +91,16 @@ TTransaction::TTransaction(TUniSQLDatabase& database) : m_database(database) {
   m_open = true;
 }
 
-TTransaction::TTransaction(TUniSQLDatabase& database, const QString& tables)
+TTransaction::TTransaction(TUniSQLDatabase& database, const QString& tables, const QString& undone)
     : TTransaction(database) {
-  // The server takes a table's metadata lock at its first use and holds it to the end.
+  // The server takes a table's metadata lock at its first use and holds it to the end. A wait
+  // begins again in a new transaction, holding none of the tables the first try got.
   if (m_open)
-    Run(m_database, QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0 FOR UPDATE").arg(tables));
+    TakeLocks(m_database, QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0 FOR UPDATE").arg(tables),
+              undone, [this] {
+                Run(m_database, QStringLiteral("ROLLBACK"));
+                Run(m_database, QStringLiteral("START TRANSACTION"));
+              });
 }
 
 TTransaction::~TTransaction() {
@@ -58,8 +129,9 @@ void TTransaction::Rollback() {
   Run(m_database, QStringLiteral("ROLLBACK"));
 }
 
-TTableLock::TTableLock(TUniSQLDatabase& database, const QString& tables) : m_database(database) {
-  Run(m_database, QStringLiteral("LOCK TABLES ") + tables);
+TTableLock::TTableLock(TUniSQLDatabase& database, const QString& tables, const QString& undone)
+    : m_database(database) {
+  TakeLocks(m_database, QStringLiteral("LOCK TABLES ") + tables, undone);
   m_locked = true;
 }
 
@@ -77,7 +149,8 @@ void TTableLock::Release() {
   Run(m_database, QStringLiteral("UNLOCK TABLES"));
 }
 
-TLockedWork::TLockedWork(TUniSQLDatabase& database, const QString& tables) : m_database(database) {
+TLockedWork::TLockedWork(TUniSQLDatabase& database, const QString& tables, const QString& undone)
+    : m_database(database) {
   Run(m_database, QStringLiteral("SET autocommit = 0"));
   m_open = true;
   // Between the COMMIT and the UNLOCK the session holds the locks outside any transaction, where
@@ -92,7 +165,7 @@ TLockedWork::TLockedWork(TUniSQLDatabase& database, const QString& tables) : m_d
     // A lost connection fails the LOCK TABLES below.
   }
   try {
-    Run(m_database, QStringLiteral("LOCK TABLES ") + tables);
+    TakeLocks(m_database, QStringLiteral("LOCK TABLES ") + tables, undone);
   } catch (const Exception&) {
     End(QStringLiteral("ROLLBACK"));
     throw;

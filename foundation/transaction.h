@@ -4,6 +4,15 @@
 
 class TUniSQLDatabase;
 
+// Every guard below that takes table locks waits for the locks of other workstations. A wait that
+// lasts over a second shows the wait cursor (UiServices::BusyCursor, on the program's own thread)
+// until it ends; one that reaches the limit (the connection's read time-out less a margin, so
+// the server answers before the client gives up) raises an EDatabaseError that says what was not
+// done (undone; empty when the caller says it) and why.
+inline const QString kWorkNotDone = QStringLiteral("A művelet nem történt meg.");
+inline const QString kLockWaitTooLong =
+    QStringLiteral("Egy másik munkaállomás túl sokáig foglalta az adatokat.");
+
 // Whether a transaction or a locked work (autocommit off) is open on the connection: a
 // TTransaction made now joins it, and LOCK TABLES would commit it half way.
 bool InOpenWork(TUniSQLDatabase& database);
@@ -24,7 +33,8 @@ class TTransaction {
   // statement that took a further table while holding these would deadlock with another
   // workstation's LOCK TABLES queued in between, and the server would end the whole work; the
   // first statement instead waits for such a lock holding nothing. A joined guard takes none.
-  TTransaction(TUniSQLDatabase& database, const QString& tables);
+  TTransaction(TUniSQLDatabase& database, const QString& tables,
+               const QString& undone = kWorkNotDone);
   ~TTransaction();
   TTransaction(const TTransaction&) = delete;
   TTransaction& operator=(const TTransaction&) = delete;
@@ -43,7 +53,8 @@ class TTransaction {
 // The server ends an open transaction when tables are locked.
 class TTableLock {
  public:
-  TTableLock(TUniSQLDatabase& database, const QString& tables);
+  TTableLock(TUniSQLDatabase& database, const QString& tables,
+             const QString& undone = kWorkNotDone);
   ~TTableLock();
   TTableLock(const TTableLock&) = delete;
   TTableLock& operator=(const TTableLock&) = delete;
@@ -64,7 +75,8 @@ class TTableLock {
 // every table the work touches must be in it.
 class TLockedWork {
  public:
-  TLockedWork(TUniSQLDatabase& database, const QString& tables);
+  TLockedWork(TUniSQLDatabase& database, const QString& tables,
+              const QString& undone = kWorkNotDone);
   ~TLockedWork();
   TLockedWork(const TLockedWork&) = delete;
   TLockedWork& operator=(const TLockedWork&) = delete;

@@ -1,5 +1,7 @@
 #include "uni_sql_table.h"
 
+#include <QMap>
+#include <algorithm>
 #include <optional>
 
 #include "exceptions.h"
@@ -23,6 +25,17 @@ QString TimeToSQL(const QTime& value) {
          u'\'';
 }
 
+// A statement's rows, read through the dataset layer's conversions.
+class TRowReader : public Tunisqldataset {
+ public:
+  TRowReader(TUniSQLDatabase* database, const QString& sql) {
+    SetDatabase(database);
+    SetStatementText(sql);
+    Open();
+  }
+  ~TRowReader() override { CloseOnDestroy(); }
+};
+
 }  // namespace
 
 TUniSQLTable::TUniSQLTable(QObject* owner) : Tunisqldataset(owner) {}
@@ -34,10 +47,9 @@ void TUniSQLTable::InternalOpen() {
   if (m_filtered && !m_filter.isEmpty()) sql += kCrLf + QStringLiteral("WHERE ") + m_filter;
   if (!m_indexFields.isEmpty()) sql += kCrLf + QStringLiteral("ORDER BY ") + m_indexFields;
   SetStatementText(sql);
+  m_primaryKey.reset();
   Tunisqldataset::InternalOpen();
 }
-
-void TUniSQLTable::InternalEdit() { m_editRecord = CurrentRecord(); }
 
 QString TUniSQLTable::RowCondition(const TRecord& record) const {
   QStringList parts;
@@ -148,12 +160,130 @@ qint64 TUniSQLTable::NextNumber(const QString& fieldName, bool forUpdate) {
   return number;
 }
 
-void TUniSQLTable::ExecuteOneRow(const QString& statement) {
-  if (Execute(statement, false) == 0)
-    throw EDatabaseError(
-        QStringLiteral(
-            "A sort időközben módosították vagy törölték, a változás nem került mentésre."),
-        statement);
+QStringList TUniSQLTable::Keys() {
+  if (!m_keyFields.trimmed().isEmpty()) {
+    QStringList names;
+    for (const QString& name : m_keyFields.split(u',')) names << name.trimmed();
+    return names;
+  }
+  if (!m_primaryKey) {
+    TRowReader keys(Database(), QStringLiteral("SHOW KEYS FROM ") + m_tablename +
+                                    QStringLiteral(" WHERE Key_name = 'PRIMARY'"));
+    QMap<qint64, QString> columns;
+    for (keys.First(); !keys.Eof(); keys.Next())
+      columns.insert(keys.FieldByName(QStringLiteral("Seq_in_index"))->AsInteger(),
+                     keys.FieldByName(QStringLiteral("Column_name"))->AsString());
+    m_primaryKey = columns.values();
+  }
+  return *m_primaryKey;
+}
+
+std::optional<TRecord> TUniSQLTable::StoredRow(const TRecord& record) {
+  QString sql = QStringLiteral("SELECT * FROM ") + m_tablename;
+  const QStringList keys = Keys();
+  if (!keys.isEmpty()) {
+    QStringList parts;
+    for (const QString& name : keys) {
+      const TField* field = FindField(name);
+      if (!field) return std::nullopt;
+      parts << field->FieldName() + u'=' + ValueText(field, record[field->Index()]);
+    }
+    sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" and "));
+  } else {
+    // Without a key only a table of one row names its row.
+    if (RecordCount() != 1) return std::nullopt;
+    if (m_filtered && !m_filter.isEmpty()) sql += QStringLiteral(" WHERE ") + m_filter;
+  }
+  TRowReader rows(Database(), sql + QStringLiteral(" LIMIT 2"));
+  if (rows.RecordCount() != 1) return std::nullopt;
+  TRecord stored(FieldCount());
+  for (int i = 0; i < FieldCount(); ++i) {
+    const TField* field = rows.FindField(Fields(i)->FieldName());
+    if (!field) return std::nullopt;
+    stored[i] = field->Value();
+  }
+  return stored;
+}
+
+int TUniSQLTable::ShownRow(const TRecord& record) {
+  const QStringList keys = Keys();
+  if (keys.isEmpty()) return RecordCount() == 1 ? 0 : -1;
+  std::vector<const TField*> fields;
+  for (const QString& name : keys) {
+    const TField* field = FindField(name);
+    if (!field) return -1;
+    fields.push_back(field);
+  }
+  int found = -1;
+  TRecord shown;
+  for (int row = 0; row < RecordCount(); ++row) {
+    shown.resize(FieldCount());
+    InternalReadRecord(row, shown);
+    const bool same = std::all_of(fields.begin(), fields.end(), [&](const TField* f) {
+      return f->SameValue(shown[f->Index()], record[f->Index()]);
+    });
+    if (!same) continue;
+    if (found >= 0) return -1;
+    found = row;
+  }
+  return found;
+}
+
+void TUniSQLTable::ExecuteOneRow(const QString& statement, int row, const TRecord& record) {
+  if (Execute(statement, false) != 0) return;
+  // What is shown and edited follows the row as it now stands.
+  std::optional<TRecord> stored;
+  try {
+    stored = StoredRow(record);
+  } catch (const Exception&) {
+    // Not read again: the refusal is what the user must hear of.
+  }
+  if (stored) {
+    ReplaceRow(row, *stored);
+    CurrentRowReadAgain(*stored);
+  }
+  throw ERowChanged(statement);
+}
+
+bool TUniSQLTable::ReadRowAgain() {
+  if ((State() != dsBrowse && State() != dsEdit) || IsEmpty()) return false;
+  CheckedHandle();
+  const std::optional<TRecord> stored =
+      StoredRow(State() == dsEdit ? OldRecord() : CurrentRecord());
+  if (!stored) return false;
+  ReplaceRow(RecNo() - 1, *stored);
+  CurrentRowReadAgain(*stored);
+  return true;
+}
+
+TUniSQLTable::TEditState TUniSQLTable::EditState() const {
+  TEditState state;
+  state.state = State();
+  if (state.state != dsEdit && state.state != dsInsert) return state;
+  state.before = OldRecord();
+  state.typed = CurrentRecord();
+  return state;
+}
+
+void TUniSQLTable::ResumeEdit(const TEditState& state) {
+  if (state.state != dsEdit && state.state != dsInsert) return;
+  Close();
+  Open();
+  if (state.state == dsInsert) {
+    Append();
+    for (int i = 0; i < FieldCount() && i < int(state.typed.size()); ++i)
+      if (!Fields(i)->ReadOnly()) Fields(i)->SetValue(state.typed[i]);
+    return;
+  }
+  const int row = ShownRow(state.before);
+  if (row < 0) return;
+  SetRecNo(row + 1);
+  Edit();
+  for (int i = 0; i < FieldCount() && i < int(state.typed.size()); ++i) {
+    TField* field = Fields(i);
+    if (!field->ReadOnly() && !field->SameValue(state.typed[i], state.before[i]))
+      field->SetValue(state.typed[i]);
+  }
 }
 
 void TUniSQLTable::InternalPost(TRecord& record, int row, bool inserting) {
@@ -163,9 +293,10 @@ void TUniSQLTable::InternalPost(TRecord& record, int row, bool inserting) {
     QStringList pairs;
     for (int i = 0; i < FieldCount(); ++i)
       pairs << Fields(i)->FieldName() + u'=' + ValueText(Fields(i), record[i]);
+    const TRecord before = OldRecord();
     ExecuteOneRow(QStringLiteral("UPDATE ") + m_tablename + QStringLiteral(" SET") + kCrLf +
-                  pairs.join(u',') + kCrLf + RowCondition(m_editRecord) +
-                  QStringLiteral(" LIMIT 1;"));
+                      pairs.join(u',') + kCrLf + RowCondition(before) + QStringLiteral(" LIMIT 1;"),
+                  row, before);
     ReplaceRow(row, record);
     return;
   }
@@ -179,7 +310,8 @@ void TUniSQLTable::InternalPost(TRecord& record, int row, bool inserting) {
     TUniSQLDatabase& db = *Database();
     const bool inTransaction = db.InTransaction();
     if (!inTransaction && !db.TablesLocked())
-      lock.emplace(db, m_tablename + QStringLiteral(" WRITE"));
+      lock.emplace(db, m_tablename + QStringLiteral(" WRITE"),
+                   QStringLiteral("A sor nem került mentésre."));
     const qint64 number = NextNumber(m_autoIncField, inTransaction);
     for (int i = 0; i < FieldCount(); ++i)
       if (Fields(i)->FieldName() == m_autoIncField)
@@ -201,6 +333,7 @@ void TUniSQLTable::InternalDelete(int row) {
   TRecord stored;
   InternalReadRecord(row, stored);
   ExecuteOneRow(QStringLiteral("DELETE FROM ") + m_tablename + kCrLf + RowCondition(stored) +
-                QStringLiteral(" LIMIT 1;"));
+                    QStringLiteral(" LIMIT 1;"),
+                row, stored);
   RemoveRow(row);
 }

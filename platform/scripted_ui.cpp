@@ -33,6 +33,7 @@ QStringList ScriptedUi::Texts() const {
 void ScriptedUi::Clear() {
   m_calls.clear();
   m_answers.clear();
+  m_busyCursor.clear();
   m_terminated = false;
 }
 

@@ -58,6 +58,9 @@ class ScriptedUi : public UiServices {
   int PasswordBox(const QString& caption, const QString& prompt, const QStringList& buttons,
                   QString& password) override;
   ScriptedUi& AnswerButton(int index);
+  // The wait cursor switched on (true) and off, in order; not among Calls.
+  void BusyCursor(bool on) override { m_busyCursor << on; }
+  const QList<bool>& BusyCursorChanges() const { return m_busyCursor; }
 
  private:
   struct ScriptAnswer {
@@ -72,6 +75,7 @@ class ScriptedUi : public UiServices {
 
   std::deque<ScriptAnswer> m_answers;
   QList<Call> m_calls;
+  QList<bool> m_busyCursor;
   UiServices* m_previous = nullptr;
   bool m_terminated = false;
 };

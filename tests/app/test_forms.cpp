@@ -176,6 +176,41 @@ TEST_F(Forms, CompanyListInsertsAndChoosesACompany) {
   EXPECT_EQ(m_db1.Databasename(), "ZARNDAT002");
 }
 
+// Another workstation changed the company's tax number while its row is changed here: the
+// change here is refused, the edit shows the other's tax number with the name typed here, and
+// the next confirmation stores both.
+TEST_F(Forms, CompanyListChangeNeverWritesOverAnotherWorkstations) {
+  FirstCompany();
+  TFormCegek form(m_db0, m_db1);
+  form.show();
+  // Acts in each edit as it comes: the first one typed and confirmed, the second looked at.
+  int edits = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!form.Editing() || edits == 2) return;
+    if (edits == 0) {
+      Type(form, QString::fromUtf8("Első Kft"), form.EditAdosz->text());
+      Exec("ZARN", "update CEGEK set ADOSZ = '22222222222' where SORSZAM = 1");
+    } else {
+      if (m_ui.Calls().isEmpty()) return;  // still the first edit, ending
+      EXPECT_EQ(m_ui.Texts(), QStringList({QString::fromUtf8(
+                                  "A sort időközben módosították vagy törölték, a változás nem "
+                                  "került mentésre.")}));
+      EXPECT_EQ(form.EditAbnev->text(), QString::fromUtf8("Első Kft"));
+      EXPECT_EQ(form.EditAdosz->text(), "22222222222");
+      EXPECT_EQ(Value("ZARN", "select concat(ABNEV, '|', ADOSZ) from CEGEK where SORSZAM=1"),
+                QString::fromUtf8("Első adatbázis|22222222222"));
+    }
+    ++edits;
+    form.BtnOK2->click();
+  });
+  user.start(10);
+  form.BitBtnModClick();
+  EXPECT_EQ(edits, 2);
+  EXPECT_EQ(Value("ZARN", "select concat(ABNEV, '|', ADOSZ) from CEGEK where SORSZAM=1"),
+            QString::fromUtf8("Első Kft|22222222222"));
+}
+
 // A creation whose program was killed before its third index leaves a database that is in no
 // list: "Új cég" then creates the company under the number after it and opens it, and leaves
 // that database as it was.

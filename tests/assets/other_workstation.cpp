@@ -56,20 +56,12 @@ bool PollForTenSeconds(const std::function<bool()>& seen) {
   return false;
 }
 
-QString ValueOf(TUniSQLDatabase& db, const QString& sql, int column = 0) {
-  TUniSQLQuery q;
-  q.SetDatabase(&db);
-  q.SetSQL(sql);
-  q.Open();
-  return q.Eof() ? QString() : q.Fields(column)->AsString();
-}
-
 // The connection threads whose transaction waits for a lock, as the engine reports them now: in
 // the report's TRANSACTIONS section (the deadlock section before it tells of the past) a
 // transaction's block starts with "---TRANSACTION ", says "LOCK WAIT" while it waits and names
 // its "MariaDB thread id N," ("MySQL thread id N," on that server).
 QStringList ThreadsWaitingForALock(TUniSQLDatabase& db) {
-  QString status = ValueOf(db, QStringLiteral("SHOW ENGINE INNODB STATUS"), 2);
+  QString status = ValueOn(db, QStringLiteral("SHOW ENGINE INNODB STATUS"), 2);
   status = status.mid(status.indexOf(QStringLiteral("\nTRANSACTIONS\n")));
   status.truncate(status.indexOf(QStringLiteral("\nFILE I/O\n")));
   static const QRegularExpression thread(QStringLiteral("(?:MariaDB|MySQL) thread id (\\d+),"));
@@ -85,13 +77,13 @@ QStringList ThreadsWaitingForALock(TUniSQLDatabase& db) {
 }  // namespace
 
 bool WaitUntilServerShows(TUniSQLDatabase& db, const QString& countQuery) {
-  return PollForTenSeconds([&] { return ValueOf(db, countQuery).toInt() > 0; });
+  return PollForTenSeconds([&] { return ValueOn(db, countQuery).toInt() > 0; });
 }
 
 bool WaitUntilWaitingForARowLock(TUniSQLDatabase& db, const QString& thread) {
   const auto wanted = [&](const QString& waiting) {
     if (!thread.isEmpty()) return waiting == thread;
-    return ValueOf(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+    return ValueOn(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
                                       "WHERE ID = %1 AND DB = DATABASE()")
                            .arg(waiting))
                .toInt() > 0;

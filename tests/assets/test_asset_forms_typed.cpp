@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 
 #include "app_globals.h"
 #include "application_frame.h"
@@ -17,6 +18,7 @@
 #include "db_browser.h"
 #include "db_date_edit.h"
 #include "db_ftedit.h"
+#include "depreciation_run.h"
 #include "edit_grid.h"
 #include "exceptions.h"
 #include "form_db_browser.h"
@@ -27,12 +29,14 @@
 #include "form_setup.h"
 #include "gui_test_util.h"
 #include "help_viewer.h"
+#include "other_workstation.h"
 #include "program_runner.h"
 #include "scripted_ui.h"
 #include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
 #include "uni_sql_database.h"
+#include "uni_sql_query.h"
 #include "uni_sql_table.h"
 
 namespace {
@@ -664,4 +668,189 @@ TEST_F(AssetFormsTyped, ItemFormHelpIsThePageOfItsOperation) {
   QList<int> contexts;
   for (const RecordingHelp::Call& call : help.Calls()) contexts << call.context;
   EXPECT_EQ(contexts, QList<int>({1060, 1060, 2010, 2010}));
+}
+
+// Another workstation (a connection of its own) changes an asset while its form is open here,
+// where the remark and a rate are typed: a rate first, then the maker.
+// Each OK here is refused, stores nothing and shows the asset as it now stands with what was
+// typed here; the OK after that stores what was typed on top of the other's changes, which are
+// never written over.
+TEST_F(AssetFormsTyped, AssetChangedElsewhereIsNeverWrittenOverFromAnOlderForm) {
+  ThreeAssets(db);
+  const auto other = db.Connect();
+  const struct {
+    const char* change;
+    const char* maker;
+    double taxRate2024;
+  } rounds[] = {
+      {"UPDATE KULCSOK SET KULCS = 60 WHERE LELTSZAM = '00002' AND EV = 2024", "", 60},
+      {"UPDATE KARTFEJ SET GYARTO = 'Ganz' WHERE LELTSZAM = '00002'", "Ganz", 60},
+  };
+  RunList(QString::fromUtf8("Kere&sés"), [&](TFormDBBrowser* list) {
+    PressKey(list->DBGrid, Qt::Key_Down);
+    OnNextModal([&](QWidget* w) {
+      auto* asset = static_cast<TFormFej*>(w);
+      TypeOver(asset->DBMEGJ1, QString::fromUtf8("Kék műhely"));
+      TypeOver(static_cast<QLineEdit*>(asset->Grid()->Cell(0, 2)), "55");
+      for (const auto& round : rounds) {
+        SCOPED_TRACE(round.maker);
+        RunStatements(*other, QString::fromUtf8(round.change));
+        const QStringList stored = Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET, KULCSOK");
+        ui.Clear();
+        Click(asset->BtnOk);
+        ASSERT_EQ(ui.Calls().size(), 1) << ui.Texts().join('|').toStdString();
+        EXPECT_EQ(ui.Calls()[0].caption, "HIBA!");
+        EXPECT_EQ(ui.Calls()[0].text(), ERowChanged::Text());
+        EXPECT_TRUE(asset->isVisible());
+        EXPECT_EQ(Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET, KULCSOK"), stored);
+        EXPECT_EQ(asset->DBEGYARTO->text(), QString::fromUtf8(round.maker));
+        EXPECT_EQ(asset->DBMEGJ1->text(), QString::fromUtf8("Kék műhely"));
+        EXPECT_EQ(asset->Grid()->CellValue(0, 2).toDouble(), 55);
+        EXPECT_EQ(asset->Grid()->CellValue(1, 1).toDouble(), round.taxRate2024);
+      }
+      ui.Clear();
+      Click(asset->BtnOk);
+      EXPECT_FALSE(asset->isVisible());
+    });
+    PressKey(list->DBGrid, Qt::Key_F4);
+  });
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('|').toStdString();
+  EXPECT_EQ(Rows(db, "SELECT GYARTO, MEGJ1 FROM KARTFEJ WHERE LELTSZAM = '00002'"),
+            QStringList({QString::fromUtf8("Ganz|Kék műhely")}));
+  EXPECT_EQ(Rows(db, "SELECT EV, KULCS, KULCSSZ FROM KULCSOK WHERE LELTSZAM = '00002' ORDER BY EV"),
+            QStringList({"2023|50|55", "2024|60|50"}));
+}
+
+// The item's checks are made under the lock of its post, on the card as it then stands. A
+// contribution given dated 2024.10.01 is confirmed while the other workstation's run for
+// 2024.12.31 holds its tables: the OK waits for the run, finds its write-off, says so and
+// stores nothing. A value increase on an asset the other workstation has sold meanwhile is
+// refused the same way.
+TEST_F(AssetFormsTyped, ItemChecksAreMadeUnderTheLockOfThePost) {
+  ThreeAssets(db);
+  const QString later = QString::fromUtf8("Késöbbi dátummal is szerepelnek már adatok!");
+  RunList(QString::fromUtf8("&Adott apport"), [&](TFormDBBrowser* list) {
+    PressKey(list->DBGrid, Qt::Key_Down);
+    OnNextModal([&](QWidget* w) {
+      auto* item = dynamic_cast<TFormkarttet*>(w);
+      ASSERT_NE(item, nullptr);
+      TypeOver(item->DBEDATUM, "20241001");
+      std::promise<void> held;
+      auto run = std::async(std::launch::async, [&] {
+        const auto connection = db.Connect();
+        bool first = true;
+        DepreciationRun(*connection)
+            .Run(
+                QDate(2024, 12, 31), "00002", false, [](const QString&) {},
+                [&](int, int) {
+                  if (!first) return;
+                  first = false;
+                  held.set_value();
+                  // The run holds its tables until the item post waits for them.
+                  WaitUntilServerShows(
+                      *connection,
+                      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = "
+                      "DATABASE() AND INFO LIKE 'LOCK TABLES%' AND STATE = 'Waiting for table "
+                      "metadata lock'");
+                });
+      });
+      held.get_future().wait();
+      Click(item->BtnOk);
+      EXPECT_NO_THROW(run.get());
+      ASSERT_FALSE(ui.Calls().isEmpty());
+      EXPECT_EQ(ui.Calls().last().lines.last(), later);
+      EXPECT_TRUE(item->isVisible());
+      Click(item->BtnBezar);
+    });
+    Click(list->BtnExtra1);
+  });
+  EXPECT_EQ(Rows(db,
+                 "SELECT TIPUS, DATUM FROM KARTTET WHERE LELTSZAM = '00002' AND TIPUS IN "
+                 "('4', '7')"),
+            QStringList({"4|2024.12.31"}));
+
+  ui.Clear();
+  RunList(QString::fromUtf8("&Érték növelés"), [&](TFormDBBrowser* list) {
+    OnNextModal([&](QWidget* w) {
+      auto* item = dynamic_cast<TFormkarttet*>(w);
+      ASSERT_NE(item, nullptr);
+      TypeOver(item->DBEDATUM, "20240601");
+      TypeOver(item->DBEBRUTTONOV, "1000");
+      db.Exec(
+          "INSERT INTO KARTTET (LELTSZAM, DATUM, TIPUS, BRUTTOCSOK, MENNYISEG, SZOVEG) VALUES "
+          "('00001', '2024-05-01', '6', 1000, -1, 'Eladás'); UPDATE KARTFEJ SET ELADAS = "
+          "'2024-05-01' WHERE LELTSZAM = '00001'");
+      Click(item->BtnOk);
+      QStringList shown;
+      for (const ScriptedUi::Call& call : ui.Calls()) shown << call.lines.last();
+      EXPECT_EQ(shown, QStringList({"El van adva!", QString::fromUtf8("Ekkor már nincs meg ez az "
+                                                                      "eszköz/immat.jav!")}));
+      EXPECT_TRUE(item->isVisible());
+      Click(item->BtnBezar);
+    });
+    Click(list->BtnExtra1);
+  });
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM KARTTET WHERE TIPUS = '3'"), "0");
+}
+
+// A wait for another workstation's lock shows the wait cursor; a wait that reaches the limit
+// says that the item was not saved, keeps the item form open with the item as typed and stores
+// nothing. Once the other lets go, the OK stores the item.
+TEST_F(AssetFormsTyped, ItemPostBehindAnotherWorkstationsLockSaysWhatWasNotDone) {
+  const auto other = db.Connect();
+  OnValueIncreaseItem([&](TFormkarttet* item) {
+    TypeOver(item->DBEDATUM, "20240610");
+    TypeOver(item->DBEBRUTTONOV, "80000");
+    RunStatements(*other, "LOCK TABLES KARTTET WRITE");
+    TUniSQLDatabase::SetTimeouts(0, 7);  // a wait of at most two seconds
+    Click(item->BtnOk);
+    TUniSQLDatabase::SetTimeouts(0, 0);
+    ASSERT_EQ(ui.Calls().size(), 1);
+    EXPECT_EQ(ui.Calls()[0].caption, "HIBA!");
+    EXPECT_EQ(ui.Calls()[0].text(), QString::fromUtf8("A tétel nem került mentésre. Egy másik "
+                                                      "munkaállomás túl sokáig foglalta az "
+                                                      "adatokat."));
+    EXPECT_EQ(ui.BusyCursorChanges(), QList<bool>({true, false}));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->DBEBRUTTONOV->text(), "80 000.00");
+    RunStatements(*other, "UNLOCK TABLES");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KARTTET"), "1");
+    Click(item->BtnOk);
+    EXPECT_FALSE(item->isVisible());
+  });
+  EXPECT_EQ(Rows(db, "SELECT DATUM, BRUTTONOV, BRUTTO FROM KARTTET WHERE TIPUS = '3'"),
+            QStringList({"2024.06.10|80000|580000"}));
+}
+
+// A rate that is no number stops the save, by F9 or by the OK button: "Hibás szám" is said as
+// the cell is left, the form stays open with the focus in that cell, the rates stay as stored.
+TEST_F(AssetFormsTyped, RateThatIsNoNumberStopsTheSave) {
+  ThreeAssets(db);
+  const QStringList stored = Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET, KULCSOK");
+  const struct {
+    const char* typed;
+    bool byF9;
+  } cases[] = {{"1-2", true}, {"-", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui.Clear();
+    RunList(QString::fromUtf8("Kere&sés"), [&](TFormDBBrowser* list) {
+      PressKey(list->DBGrid, Qt::Key_Down);
+      OnNextModal([&](QWidget* w) {
+        auto* asset = static_cast<TFormFej*>(w);
+        auto* cell = static_cast<QLineEdit*>(asset->Grid()->Cell(1, 1));
+        TypeOver(cell, c.typed);
+        if (c.byF9)
+          PressKey(asset, Qt::Key_F9);
+        else
+          Click(asset->BtnOk);
+        EXPECT_EQ(ui.Texts(), QStringList({QString::fromUtf8("Hibás szám")}));
+        EXPECT_TRUE(asset->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+        asset->reject();
+      });
+      PressKey(list->DBGrid, Qt::Key_F4);
+    });
+    EXPECT_EQ(Rows(db, "CHECKSUM TABLE KARTFEJ, KARTTET, KULCSOK"), stored);
+  }
 }

@@ -128,3 +128,40 @@ TEST(AssetRules, ItemRecomputeAndTypeRules) {
   EXPECT_TRUE(ItemTypeRuleOf('D').locked & ItemBox::BruttoCsok);
   EXPECT_TRUE(ItemTypeRuleOf('6').closing);
 }
+
+// The rates as they now stand with the user's changes on top, year by year and rate by rate.
+TEST(AssetRules, RatesChangedElsewhereKeepTheUsersOwnChanges) {
+  const QList<RateRow> read{{2023, 50, 50}, {2024, 50, 50}, {2025, 0, 0}};
+  const struct {
+    const char* what;
+    QList<RateRow> typed, now;
+    const char* merged;
+  } cases[] = {
+      {"untouched: as now", read, {{2023, 50, 50}, {2024, 40, 50}}, "2023:50/50 2024:40/50"},
+      {"one rate each",
+       {{2023, 50, 45}, {2024, 50, 50}, {2025, 0, 0}},
+       {{2023, 50, 50}, {2024, 40, 50}, {2025, 0, 0}},
+       "2023:50/45 2024:40/50 2025:0/0"},
+      {"the same rate: the user's",
+       {{2023, 30, 50}, {2024, 50, 50}, {2025, 0, 0}},
+       {{2023, 20, 60}, {2024, 50, 50}, {2025, 0, 0}},
+       "2023:30/60 2024:50/50 2025:0/0"},
+      {"a year added and one deleted",
+       {{2023, 50, 50}, {2024, 50, 50}, {2026, 5, 5}},
+       {{2023, 50, 50}, {2024, 50, 50}, {2025, 0, 10}, {2027, 1, 1}},
+       "2023:50/50 2024:50/50 2026:5/5 2027:1/1"},
+      {"deleted there, changed here",
+       {{2023, 50, 50}, {2024, 60, 50}, {2025, 0, 0}},
+       {{2023, 50, 50}},
+       "2023:50/50 2024:60/50"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Rows(MergeRates(read, c.typed, c.now)), QString::fromLatin1(c.merged)) << c.what;
+    EXPECT_TRUE(SameRates(MergeRates(read, read, c.now), c.now)) << c.what;
+  }
+  EXPECT_EQ(
+      Rows(RatesOf({{"2024", "40", "12,5"}, {"", "3", "3"}, {"0", "1", "1"}, {"2025", "x", ""}})),
+      "2024:40/12.5 2025:0/0");
+  EXPECT_TRUE(SameRates({{2024, 1, 2}, {2023, 3, 4}, {0, 9, 9}}, {{2023, 3, 4}, {2024, 1, 2}}));
+  EXPECT_FALSE(SameRates({{2024, 1, 2}}, {{2024, 1, 2}, {2024, 1, 2}}));
+}

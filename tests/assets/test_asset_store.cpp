@@ -103,6 +103,7 @@ TEST_F(AssetStore, SavingAChangedAssetKeepsTheCardQuantities) {
     AssetSave save;
     save.documentNumber = "B-7";
     save.rates = NewSave(2010, 7, 8).rates;
+    save.ratesRead = LoadRates(db.Db(), "00001");
     ASSERT_EQ(SaveAsset(master, cards, save), AssetSaveResult::Saved);
   }
   EXPECT_EQ(
@@ -127,6 +128,7 @@ TEST_F(AssetStore, TextsEndingInABlankAreSavedAndChangedAgain) {
   master.FieldByName("MEGJ1")->SetAsString("raktári gép  ");
   AssetSave save;
   save.rates = NewSave(2010, 7, 8).rates;
+  save.ratesRead = LoadRates(db.Db(), "00001");
   ASSERT_EQ(SaveAsset(master, cards, save), AssetSaveResult::Saved);
   EXPECT_EQ(db.Value("SELECT CONCAT('[', MEGJ1, ']') FROM KARTFEJ"), "[raktári gép]");
   EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KARTTET"), "1");

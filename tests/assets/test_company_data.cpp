@@ -114,16 +114,87 @@ TEST_F(CompanyDataDb, CompanyRowAndPeriodsAreSavedAsOnePieceOfWork) {
   db.Exec(
       "CREATE TRIGGER PONTOSOK_TILT BEFORE INSERT ON PONTOSOK FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tiltva'");
-  EXPECT_THROW(SaveCompanyData(ceg, periods), Exception);
+  const std::vector<TPrecisionPeriod> read = LoadPeriods(db.Db());
+  EXPECT_THROW(SaveCompanyData(ceg, read, periods), Exception);
   EXPECT_EQ(Rows("SELECT CEGNEV FROM CEG"), "Régi Kft.");
   EXPECT_EQ(Periods(), "2000-01-01/2100-01-01/N");
   EXPECT_EQ(ceg.State(), dsEdit);
   EXPECT_EQ(ceg.FieldByName("CEGNEV")->AsString(), "Új Kft.");
 
   db.Exec("DROP TRIGGER PONTOSOK_TILT");
-  SaveCompanyData(ceg, periods);
+  SaveCompanyData(ceg, read, periods);
   EXPECT_EQ(Rows("SELECT CEGNEV FROM CEG"), "Új Kft.");
   EXPECT_EQ(Periods(), "2005-01-01/2005-06-30/H|2005-07-01/2005-12-31/4");
+}
+
+// Another workstation changed the company row and the periods while the form was open: nothing
+// is written; the row shows the other's change with what was typed, the periods as they now stand
+// with the user's own changes; the next save stores both.
+TEST_F(CompanyDataDb, CompanyDataChangedElsewhereIsNotWrittenOver) {
+  db.Exec("INSERT INTO CEG (CEGNEV, ADOSZAM) VALUES ('Régi Kft.', '1')");
+  db.Exec(
+      "INSERT INTO PONTOSOK VALUES ('2000-01-01', '2004-12-31', 'N'), "
+      "('2005-01-01', '2100-01-01', 'N')");
+  TUniSQLTable ceg;
+  ceg.SetDatabase(&db.Db());
+  ceg.SetTablename("CEG");
+  ceg.Open();
+  EditCompanyRow(ceg);
+  const std::vector<TPrecisionPeriod> read = LoadPeriods(db.Db());
+  ceg.FieldByName("CEGNEV")->SetAsString("Új Kft.");
+  std::vector<TPrecisionPeriod> typed = read;
+  typed[0].Code = "H";
+  const auto other = db.Connect();
+  RunStatements(*other,
+                "UPDATE CEG SET ADOSZAM = '12345678'; UPDATE PONTOSOK SET PONTOS = '4' WHERE "
+                "PDATUM1 = '2005-01-01'");
+  const QString stored = Rows("CHECKSUM TABLE CEG, PONTOSOK");
+
+  std::vector<TPrecisionPeriod> now;
+  EXPECT_THROW(SaveCompanyData(ceg, read, typed, &now), ERowChanged);
+  EXPECT_EQ(Rows("CHECKSUM TABLE CEG, PONTOSOK"), stored);
+  EXPECT_EQ(ceg.State(), dsEdit);
+  EXPECT_EQ(ceg.FieldByName("CEGNEV")->AsString(), "Új Kft.");
+  EXPECT_EQ(ceg.FieldByName("ADOSZAM")->AsString(), "12345678");
+  const std::vector<TPrecisionPeriod> shown = MergePeriods(read, typed, now);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Code, "H");
+  EXPECT_EQ(shown[1].Code, "4");
+
+  SaveCompanyData(ceg, now, shown);
+  EXPECT_EQ(Rows("SELECT CEGNEV, ADOSZAM FROM CEG"), "Új Kft./12345678");
+  EXPECT_EQ(Periods(), "2000-01-01/2004-12-31/H|2005-01-01/2100-01-01/4");
+}
+
+TEST(CompanyData, PeriodsChangedElsewhereKeepTheUsersOwnChanges) {
+  const std::vector<TPrecisionPeriod> read{{D("2000.01.01"), D("2004.12.31"), "N"},
+                                           {D("2005.01.01"), D("2100.01.01"), "N"}};
+  const auto text = [](const std::vector<TPrecisionPeriod>& rows) {
+    QStringList out;
+    for (const TPrecisionPeriod& p : rows)
+      out << p.From.toString("yyyy") + "-" + p.To.toString("yyyy") + "/" + p.Code;
+    return out.join(' ');
+  };
+  const struct {
+    const char* what;
+    std::vector<TPrecisionPeriod> typed, now;
+    const char* merged;
+  } cases[] = {
+      {"untouched: as now",
+       read,
+       {{D("2000.01.01"), D("2009.12.31"), "N"}, {D("2010.01.01"), D("2100.01.01"), "H"}},
+       "2000-2009/N 2010-2100/H"},
+      {"a row removed here, another changed there",
+       {{D("2000.01.01"), D("2100.01.01"), "N"}, {}},
+       {{D("2000.01.01"), D("2004.12.31"), "N"}, {D("2005.01.01"), D("2100.01.01"), "4"}},
+       "2000-2100/N"},
+      {"a row added here",
+       {read[0], read[1], {D("2101.01.01"), D("2200.01.01"), "H"}},
+       {{D("2000.01.01"), D("2004.12.31"), "4"}, read[1]},
+       "2000-2004/4 2005-2100/N 2101-2200/H"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text(MergePeriods(read, c.typed, c.now)), QString::fromLatin1(c.merged)) << c.what;
 }
 
 }  // namespace

@@ -149,6 +149,26 @@ TEST_F(Run, YesRemovesLaterWriteOffsAndTheirLines) {
   EXPECT_EQ(db.Value("SELECT NETTO FROM KARTTET WHERE TIPUS = '2'"), "1000000");
 }
 
+// Another workstation ran a later date after the run form found no later write-offs: the run
+// asks again (ELaterWriteOffs) and changes nothing; asked and kept, or asked and deleted, it runs.
+TEST_F(Run, LaterWriteOffsComingAfterTheQuestionWasNotAskedStopTheRun) {
+  Asset("00001", 1000000, 100000, "2004-03-10", "2004-07-01", {2004, 2005}, 14.5, 20);
+  RunFor("2005-06-30");
+  const QStringList before = Rows(db, "CHECKSUM TABLE KARTTET, SZAMITAS");
+  DepreciationRun run(db.Db());
+  const auto runAt = [&](bool deleteLater, bool laterSeen) {
+    return run.Run(
+        QDate(2004, 12, 31), {}, deleteLater, [&](const QString& m) { messages << m; }, {},
+        laterSeen);
+  };
+  EXPECT_THROW(runAt(false, false), ELaterWriteOffs);
+  EXPECT_EQ(Rows(db, "CHECKSUM TABLE KARTTET, SZAMITAS"), before);
+  EXPECT_EQ(runAt(false, true).items, 1);
+  EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KARTTET WHERE TIPUS = '4'"), "2");
+  EXPECT_EQ(runAt(true, false).items, 1);
+  EXPECT_EQ(db.Value("SELECT COUNT(*) FROM KARTTET WHERE TIPUS = '4'"), "1");
+}
+
 TEST_F(Run, AFailedRunChangesNothing) {
   Asset("00001", 1000000, 100000, "2004-03-10", "2004-07-01", {2004, 2005}, 14.5, 20);
   RunFor("2004-12-31");

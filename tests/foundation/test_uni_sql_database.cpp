@@ -14,18 +14,6 @@
 #include "uni_sql_query.h"
 #include "uni_sql_table.h"
 
-namespace {
-
-QString One(TUniSQLDatabase& db, const QString& sql) {
-  TUniSQLQuery q;
-  q.SetDatabase(&db);
-  q.SetSQL(sql);
-  q.Open();
-  return q.Fields(0)->AsString();
-}
-
-}  // namespace
-
 TEST(UniSQLDatabase, ConnectsOnlyWithADatabaseNameAndOnlyOnce) {
   TestDatabase t;
   ASSERT_TRUE(t.Ok());
@@ -40,16 +28,16 @@ TEST(UniSQLDatabase, ConnectsOnlyWithADatabaseNameAndOnlyOnce) {
   db.SetDatabasename(t.Name());
   db.SetConnected(true);
   ASSERT_TRUE(db.Connected());
-  const QString id = One(db, "select connection_id()");
+  const QString id = ValueOn(db, "select connection_id()");
   db.SetConnected(true);
-  EXPECT_EQ(One(db, "select connection_id()"), id);
-  EXPECT_EQ(One(db, "select database()"), t.Name());
+  EXPECT_EQ(ValueOn(db, "select connection_id()"), id);
+  EXPECT_EQ(ValueOn(db, "select database()"), t.Name());
 
   db.SetConnected(false);
   EXPECT_FALSE(db.Connected());
   db.SetConnected(false);
   db.Connect();
-  EXPECT_NE(One(db, "select connection_id()"), id);
+  EXPECT_NE(ValueOn(db, "select connection_id()"), id);
 }
 
 TEST(UniSQLDatabase, FailuresRaiseAndLeaveItDisconnected) {
@@ -88,9 +76,9 @@ TEST(UniSQLDatabase, FailuresRaiseAndLeaveItDisconnected) {
 TEST(UniSQLDatabase, SessionIsUtf8mb4CountsMatchedRowsAndRefusesLocalFiles) {
   TestDatabase t;
   ASSERT_TRUE(t.Ok());
-  EXPECT_EQ(One(t.Db(), "select @@character_set_client"), "utf8mb4");
-  EXPECT_EQ(One(t.Db(), "select @@character_set_results"), "utf8mb4");
-  EXPECT_EQ(One(t.Db(), "select _utf8mb4'Árvíztűrő 😀'"), "Árvíztűrő 😀");
+  EXPECT_EQ(ValueOn(t.Db(), "select @@character_set_client"), "utf8mb4");
+  EXPECT_EQ(ValueOn(t.Db(), "select @@character_set_results"), "utf8mb4");
+  EXPECT_EQ(ValueOn(t.Db(), "select _utf8mb4'Árvíztűrő 😀'"), "Árvíztűrő 😀");
 
   t.Exec("create table T (A int)");
   t.Exec("insert into T values (1)");
@@ -98,11 +86,11 @@ TEST(UniSQLDatabase, SessionIsUtf8mb4CountsMatchedRowsAndRefusesLocalFiles) {
   q.SetDatabase(&t.Db());
   q.SetSQL("update T set A=1");
   q.ExecSQL();
-  EXPECT_EQ(One(t.Db(), "select row_count()"), "1");  // matched, although nothing changed
+  EXPECT_EQ(ValueOn(t.Db(), "select row_count()"), "1");  // matched, although nothing changed
 
   q.SetSQL("load data local infile '/etc/hostname' into table T");
   EXPECT_THROW(q.ExecSQL(), EDatabaseError);
-  EXPECT_EQ(One(t.Db(), "select count(*) from T"), "1");
+  EXPECT_EQ(ValueOn(t.Db(), "select count(*) from T"), "1");
 
   EXPECT_EQ(t.Db().EscapeString("O'Hara\\x"), "O\\'Hara\\\\x");
   // A program started meanwhile does not inherit the session's socket.
@@ -121,7 +109,7 @@ TEST(UniSQLDatabase, LocalhostWithAPortReachesThatPort) {
     ConfigureTestServer(db, t.Name());
     db.SetHost(host);
     ASSERT_NO_THROW(db.Connect()) << host;
-    EXPECT_EQ(One(db, "select @@port"), db.Port()) << host;
+    EXPECT_EQ(ValueOn(db, "select @@port"), db.Port()) << host;
   }
 }
 
@@ -137,7 +125,7 @@ TEST(UniSQLDatabase, AStatementWithoutAnswerEndsAtTheTimeOut) {
   QElapsedTimer clock;
   clock.start();
   try {
-    One(db, "select sleep(10)");
+    ValueOn(db, "select sleep(10)");
     ADD_FAILURE() << "the statement waited for its answer";
   } catch (const EConnectionLost& e) {
     EXPECT_EQ(e.Message(), EConnectionLost::Text());
@@ -179,12 +167,12 @@ TEST(UniSQLDatabase, AConnectionEndedBetweenStatementsIsOpenedAgainWithItsSettin
   int added = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    const QString before = One(db, "select connection_id()");
+    const QString before = ValueOn(db, "select connection_id()");
     c.end();
-    EXPECT_EQ(One(db, "select database()"), t.Name());
-    EXPECT_NE(One(db, "select connection_id()"), before);
-    EXPECT_EQ(One(db, "select @@character_set_client"), "utf8mb4");
-    EXPECT_EQ(One(db, "select @@idle_transaction_timeout"), "7");
+    EXPECT_EQ(ValueOn(db, "select database()"), t.Name());
+    EXPECT_NE(ValueOn(db, "select connection_id()"), before);
+    EXPECT_EQ(ValueOn(db, "select @@character_set_client"), "utf8mb4");
+    EXPECT_EQ(ValueOn(db, "select @@idle_transaction_timeout"), "7");
     int keepAlive = 0;
     socklen_t size = sizeof keepAlive;
     ::getsockopt(static_cast<int>(mysql_get_socket(db.Handle())), SOL_SOCKET, SO_KEEPALIVE,

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "exceptions.h"
+#include "scripted_ui.h"
 #include "tcp_proxy.h"
 #include "test_database.h"
 #include "test_util.h"
@@ -400,4 +401,83 @@ TEST(Transaction, LocksHeldPastTheCommitByASilentWorkstationGoAtTheLimit) {
   workstation.join();
   EXPECT_TRUE(stored);
   EXPECT_EQ(t.Value("select count(*) from T"), "1");
+}
+
+// Another workstation holds the tables a guard takes. A wait that lasts over a second shows the
+// wait cursor until it ends; one that reaches the limit ends with what was not done, the
+// connection as it was before (no lock, autocommit on, its own lock wait).
+TEST(Transaction, AWaitForAnotherWorkstationShowsTheWaitCursorAndATimeOutNamesTheWork) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int) engine=InnoDB");
+  const auto other = t.Connect();
+  const QString own = ValueOn(t.Db(), "select @@SESSION.lock_wait_timeout");
+  const QString id = ValueOn(t.Db(), "select CONNECTION_ID()");
+  ScriptedUi ui;
+  const QString undone = QString::fromUtf8("A tétel nem került mentésre.");
+  enum class Guard { LockedWork, TableLock, Transaction };
+  const auto work = [&](Guard guard) {
+    const QString insert = "insert into T values (1)";
+    if (guard == Guard::LockedWork) {
+      TLockedWork locked(t.Db(), "T WRITE", undone);
+      RunStatements(t.Db(), insert);
+      locked.Commit();
+    } else if (guard == Guard::TableLock) {
+      TTableLock lock(t.Db(), "T WRITE", undone);
+      RunStatements(t.Db(), insert);
+    } else {
+      TTransaction transaction(t.Db(), "T", undone);
+      RunStatements(t.Db(), insert);
+      transaction.Commit();
+    }
+  };
+
+  work(Guard::LockedWork);
+  EXPECT_TRUE(ui.BusyCursorChanges().isEmpty()) << "no wait";
+
+  RunStatements(*other, "lock tables T write");
+  std::thread holder([&] {
+    // Let go two seconds after the wait shows on the server.
+    const QString waiting = QString(
+                                "select count(*) from information_schema.PROCESSLIST where "
+                                "ID = %1 and STATE = 'Waiting for table metadata lock'")
+                                .arg(id);
+    for (int tries = 0; tries < 200 && ValueOn(*other, waiting) == "0"; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    RunStatements(*other, "unlock tables");
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_NO_THROW(work(Guard::LockedWork));
+  holder.join();
+  EXPECT_GE(clock.elapsed(), 2000);
+  EXPECT_EQ(ui.BusyCursorChanges(), QList<bool>({true, false}));
+  EXPECT_EQ(t.Value("select count(*) from T"), "2");
+
+  TUniSQLDatabase::SetTimeouts(0, 7);  // a wait of at most two seconds
+  RunStatements(*other, "lock tables T write");
+  for (const Guard guard : {Guard::LockedWork, Guard::TableLock, Guard::Transaction}) {
+    SCOPED_TRACE(int(guard));
+    ui.Clear();
+    clock.restart();
+    try {
+      work(guard);
+      ADD_FAILURE() << "the work was done";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(
+          e.Message(),
+          undone + QString::fromUtf8(" Egy másik munkaállomás túl sokáig foglalta az adatokat."));
+    }
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(ui.BusyCursorChanges(), QList<bool>({true, false}));
+    EXPECT_FALSE(t.Db().TablesLocked());
+    EXPECT_EQ(ValueOn(t.Db(),
+                      "select concat(@@SESSION.lock_wait_timeout, ' ', @@autocommit + 0, ' ', "
+                      "@@in_transaction)"),
+              own + " 1 0");
+  }
+  TUniSQLDatabase::SetTimeouts(0, 0);
+  RunStatements(*other, "unlock tables");
+  EXPECT_EQ(t.Value("select count(*) from T"), "2");
 }

@@ -510,3 +510,128 @@ TEST(UniSQLTable, WriteBackReadsOnlyTheRowsOfItsKey) {
   master.Post();
   EXPECT_LE(RowsRead(t) - before, 2) << "UPDATE of the master";
 }
+
+// Another workstation changed or deleted the row being edited: the save is refused, and the
+// form shows the row as it now stands in every field the user left alone, with what the user
+// typed kept; the next save is judged against that row. A row that went stays refused. The rows
+// are named by the primary key, by the key fields set, or, without either, as the one row of
+// the table.
+TEST(UniSQLTable, RefusedSaveShowsTheRowAsItNowStandsWithWhatWasTyped) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  const struct {
+    const char* create;
+    const char* keyFields;
+  } cases[] = {
+      {"create table T (K varchar(5) primary key, A varchar(20), B varchar(20), D date, N double)",
+       ""},
+      {"create table T (K varchar(5), A varchar(20), B varchar(20), D date, N double)", "K"},
+      {"create table T (A varchar(20), B varchar(20), D date, N double)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.create);
+    t.Exec("drop table if exists T");
+    t.Exec(c.create);
+    const bool keyed = QString(c.create).contains("K varchar");
+    t.Exec(keyed ? "insert into T (K, A, B, D, N) values ('x1', 'a', 'b', '2024-01-02', 1)"
+                 : "insert into T (A, B, D, N) values ('a', 'b', '2024-01-02', 1)");
+    const auto other = t.Connect();
+    TUniSQLTable table;
+    table.SetKeyFields(c.keyFields);
+    OpenTable(table, t.Db(), "T");
+    table.Edit();
+    table.FieldByName("A")->SetAsString("mine");
+    table.FieldByName("N")->SetAsFloat(2);
+    RunStatements(*other, "update T set B = 'theirs', D = '2024-05-06', N = 3");
+    try {
+      table.Post();
+      ADD_FAILURE() << "saved over the other's change";
+    } catch (const ERowChanged& e) {
+      EXPECT_EQ(e.Message(), QString::fromUtf8("A sort időközben módosították vagy törölték, a "
+                                               "változás nem került mentésre."));
+    }
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(table.FieldByName("A")->AsString(), "mine");
+    EXPECT_EQ(table.FieldByName("B")->AsString(), "theirs");
+    EXPECT_EQ(table.FieldByName("D")->AsDate(), QDate(2024, 5, 6));
+    EXPECT_EQ(table.FieldByName("N")->AsFloat(), 2);
+    table.Post();
+    EXPECT_EQ(Rows(t, "select A, B, D, N from T"), QStringList({"mine|theirs|2024.05.06|2"}));
+
+    // Cancelled, the row as it now stands is shown.
+    table.Edit();
+    table.FieldByName("A")->SetAsString("second");
+    RunStatements(*other, "update T set B = 'third'");
+    EXPECT_THROW(table.Post(), ERowChanged);
+    table.Cancel();
+    EXPECT_EQ(table.FieldByName("A")->AsString(), "mine");
+    EXPECT_EQ(table.FieldByName("B")->AsString(), "third");
+
+    // A row that went is never written again.
+    table.Edit();
+    table.FieldByName("A")->SetAsString("gone");
+    RunStatements(*other, "delete from T");
+    EXPECT_THROW(table.Post(), ERowChanged);
+    EXPECT_THROW(table.Post(), ERowChanged);
+    table.Cancel();
+    EXPECT_EQ(t.Value("select count(*) from T"), "0");
+  }
+}
+
+// Editing taken up again after a piece of work that posted the row was rolled back: the row as
+// it now stands, with the fields the user changed as typed; a new row again as typed. Reading
+// the row again while browsing shows it, while editing rebases the edit.
+TEST(UniSQLTable, EditResumedAfterARolledBackWorkKeepsOnlyWhatWasTyped) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (K int primary key, A varchar(20), B varchar(20)) engine=InnoDB");
+  t.Exec("insert into T values (1, 'a', 'b'), (2, 'c', 'd')");
+  const auto other = t.Connect();
+  TUniSQLTable table;
+  OpenTable(table, t.Db(), "T", "K");
+  table.Next();
+  table.Edit();
+  table.FieldByName("A")->SetAsString("mine");
+  TUniSQLTable::TEditState edit = table.EditState();
+  {
+    TTransaction work(t.Db());
+    table.Post();
+  }
+  RunStatements(*other, "update T set B = 'theirs' where K = 2");
+  table.ResumeEdit(edit);
+  EXPECT_EQ(table.State(), dsEdit);
+  EXPECT_EQ(table.RecNo(), 2);
+  EXPECT_EQ(table.FieldByName("A")->AsString(), "mine");
+  EXPECT_EQ(table.FieldByName("B")->AsString(), "theirs");
+  table.Post();
+  EXPECT_EQ(Rows(t, "select A, B from T where K = 2"), QStringList({"mine|theirs"}));
+
+  table.Append();
+  table.FieldByName("K")->SetAsInteger(3);
+  table.FieldByName("A")->SetAsString("new");
+  edit = table.EditState();
+  {
+    TTransaction work(t.Db());
+    table.Post();
+  }
+  table.ResumeEdit(edit);
+  EXPECT_EQ(table.State(), dsInsert);
+  EXPECT_EQ(table.FieldByName("A")->AsString(), "new");
+  table.Post();
+  EXPECT_EQ(t.Value("select A from T where K = 3"), "new");
+
+  table.First();
+  RunStatements(*other, "update T set A = 'x', B = 'y' where K = 1");
+  EXPECT_TRUE(table.ReadRowAgain());
+  EXPECT_EQ(table.FieldByName("A")->AsString(), "x");
+  table.Edit();
+  table.FieldByName("A")->SetAsString("z");
+  RunStatements(*other, "update T set B = 'w' where K = 1");
+  EXPECT_TRUE(table.ReadRowAgain());
+  EXPECT_EQ(table.FieldByName("A")->AsString(), "z");
+  EXPECT_EQ(table.FieldByName("B")->AsString(), "w");
+  table.Post();
+  EXPECT_EQ(Rows(t, "select A, B from T where K = 1"), QStringList({"z|w"}));
+  RunStatements(*other, "delete from T where K = 1");
+  EXPECT_FALSE(table.ReadRowAgain());
+}

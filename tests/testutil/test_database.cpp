@@ -111,6 +111,14 @@ QString TestDatabase::Value(const QString& sql) {
   return {};
 }
 
+QString ValueOn(TUniSQLDatabase& db, const QString& sql, int column) {
+  TUniSQLQuery q;
+  q.SetDatabase(&db);
+  q.SetSQL(sql);
+  q.Open();
+  return q.Eof() ? QString() : q.Fields(column)->AsString();
+}
+
 QStringList Rows(TestDatabase& db, const QString& sql) {
   QStringList rows;
   TUniSQLQuery q;

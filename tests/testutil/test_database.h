@@ -52,5 +52,9 @@ void EndSessions(std::initializer_list<TUniSQLDatabase*> connections);
 // connection settings) into file; false when it fails.
 bool RunDumpTool(const QStringList& arguments, const QString& file);
 
+// A column of the first row of a query on any connection, as text; empty without a row. Raises
+// what the database layer raises.
+QString ValueOn(TUniSQLDatabase& db, const QString& sql, int column = 0);
+
 // The rows of a query, each as its fields' texts joined by "|"; a failure fails the test.
 QStringList Rows(TestDatabase& db, const QString& sql);
