@@ -304,8 +304,19 @@ void TMainForm::FormCreate() {
   g.LogonUserName = CleanUserName(logon);
   QDir::setCurrent(g.ProgramDir);
 
-  const ::ConnectionSettings connection =
-      LoadConnectionSettings(ResolvePath(g.ProgramDir, QLatin1String(kIniFileName)));
+  const QString programIni = g.ProgramDir + QLatin1String(kIniFileName);
+  ::ConnectionSettings connection;
+  QString emptyFile;
+  try {
+    connection = LoadConnectionSettings(programIni, &emptyFile);
+  } catch (const EInOutError& e) {
+    // Told once; the program ends through the message loop, reaching for no server.
+    Ui().MessageBox(e.Message(), QStringLiteral("HIBA!"), MsgType::Error);
+    Ui().Terminate(false);
+  }
+  if (!emptyFile.isEmpty())
+    Ui().MessageBox(EmptySettingsFileMessage(emptyFile), QStringLiteral("FIGYELEM"),
+                    MsgType::Warning);
   ApplyTimeouts(connection);
   ApplyConnectionSettings(connection, *DB0);
   ApplyConnectionSettings(connection, *DB1);
@@ -316,7 +327,7 @@ void TMainForm::FormCreate() {
   if (!g.UserDir.endsWith('/')) g.UserDir += '/';
   LabelLSTDIR->setText(g.UserDir);
 
-  const UserSettings user = LoadUserSettings(ResolvePath(g.UserDir, QLatin1String(kIniFileName)));
+  const UserSettings user = LoadUserSettings(g.UserDir + QLatin1String(kIniFileName));
   g.DataAlias = user.DataAlias;
   DB1->SetDatabasename(g.DataAlias);
   g.GridScale = user.GridScale;

@@ -29,10 +29,14 @@ struct ConnectionSettings {
 };
 
 // Reads the settings with their defaults and writes HOST, PORT, USER and PASSWORD back, so a
-// missing file or key is created with the defaults.
-ConnectionSettings LoadConnectionSettings(const QString& iniFileName);
+// missing file or key is created with the defaults; raises EInOutError (the settings were not
+// saved, the file stays whole) when that write fails. A file that is there but holds no
+// settings at all is left as it is: the defaults are taken and *emptyFile names it, to be told.
+ConnectionSettings LoadConnectionSettings(const QString& iniFileName, QString* emptyFile = nullptr);
 // Raises EInOutError when the file cannot be written.
 void SaveConnectionSettings(const QString& iniFileName, const ConnectionSettings& settings);
+// What the start tells of a settings file that it found empty.
+QString EmptySettingsFileMessage(const QString& iniFileName);
 void ApplyConnectionSettings(const ConnectionSettings& settings, TUniSQLDatabase& db);
 // The time-outs of every connection from now on.
 void ApplyTimeouts(const ConnectionSettings& settings);

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include "form_my_sql_setup2.h"
 #include "gui_test_util.h"
 #include "main_form.h"
+#include "memory_ini_file.h"
 #include "start_sequence.h"
 #include "start_settings.h"
 #include "style_settings.h"
@@ -557,13 +560,117 @@ TEST_F(Forms, UnwritableSettingsFileEndsTheStartAfterOneMessage) {
   {
     TMainForm form({"zarn"});
     // The message, then the request to end through the message loop.
-    EXPECT_EQ(m_ui.Texts(), QStringList({QString::fromUtf8("nem irható"), "loop"}));
+    EXPECT_EQ(m_ui.Texts(),
+              QStringList({QString::fromUtf8("A beállítások nem lettek elmentve: a(z) ") + dir +
+                               QString::fromUtf8("ZARN.INI fájl nem írható. A fájl korábbi "
+                                                 "tartalma változatlan maradt."),
+                           "loop"}));
     EXPECT_TRUE(m_ui.TerminateRequested());
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
     EXPECT_FALSE(form.DB1->Connected());
   }
   EXPECT_EQ(m_ui.Texts().size(), 2) << "told again";
+}
+
+// A ZARN.INI that the start finds empty (whatever the case of its name) is told and never
+// written over with the defaults; one that another program holds past the waiting time is told
+// as not accessible, the program ends, and the file is not written either.
+TEST_F(Forms, StartTellsOfAnEmptyOrUnreadableSettingsFileAndKeepsIt) {
+  const QString dir = m_userDir.filePath("prog/");
+  QDir().mkpath(dir);
+  Globals().ProgramDir = dir;
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool held;
+  } cases[] = {
+      {"zarn.ini", "", false},
+      {"ZARN.INI", "\r\n\r\n", false},
+      {"ZARN.INI", "[INI]\r\nHOST=db.local\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (" " + c.content.toHex()).toStdString());
+    for (const QString& old : QDir(dir).entryList({"zarn.ini"}, QDir::Files))
+      QFile::remove(dir + old);
+    const QString file = dir + c.name;
+    WriteFileBytes(file, c.content);
+    pid_t holder = -1;
+    if (c.held) {
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      holder = fork();
+      ASSERT_GE(holder, 0);
+      if (holder == 0) {  // the other program: holds the file for writing
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        flock(fd, LOCK_EX);
+        (void)!write(ready[1], "x", 1);
+        sleep(30);
+        _exit(0);
+      }
+      char x;
+      (void)!read(ready[0], &x, 1);
+    }
+    m_ui.Clear();
+    {
+      TMainForm form({"zarn"});  // not shown: no server is reached for
+      if (c.held)
+        EXPECT_EQ(
+            m_ui.Texts(),
+            QStringList({QString::fromUtf8("Az inifile létezik, de nem hozzáférhető: ") + file,
+                         "immediately"}));
+      else
+        EXPECT_EQ(m_ui.Texts(), QStringList{EmptySettingsFileMessage(file)});
+      EXPECT_EQ(form.DB0->Host(), "Localhost");
+      EXPECT_EQ(form.DB1->User(), "root");
+    }
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(ReadFileBytes(file), c.content);
+    EXPECT_EQ(QDir(dir).entryList({"zarn.ini"}, QDir::Files), QStringList{c.name});
+  }
+}
+
+// The program killed at any moment while it saves its settings (about 4 KB, the password last):
+// the file is the old or the new one whole every time, and the next start reads the whole
+// password and connects.
+TEST_F(Forms, SettingsKilledWhileSavedAreOldOrNewWhole) {
+  FirstCompany();
+  const QString prog = OwnProgramDir();
+  const QString ini = prog + "ZARN.INI";
+  const QByteArray server = ReadFileBytes(ini);
+  const auto whole = [&](char fill) {
+    return "[MEGJEGYZES]\r\nSOR=" + QByteArray(4000, fill) + "\r\n\r\n" + server + "\r\n";
+  };
+  WriteFileBytes(ini, whole('a'));
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {  // the program, saving again and again until it is killed
+      for (int i = 1;; ++i) {
+        TMemoryIniFile settings(ini);
+        settings.WriteString("MEGJEGYZES", "SOR", QString(4000, i % 2 ? 'b' : 'a'));
+        settings.UpdateFile();
+      }
+    }
+    usleep(useconds_t(500 + round * 700));
+    kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself";
+    const QByteArray now = ReadFileBytes(ini);
+    EXPECT_TRUE(now == whole('a') || now == whole('b')) << now.size() << " bytes";
+  }
+  m_ui.Clear();
+  TMainForm form({"zarn"});
+  form.show();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return form.PanelStatus->text() == kFirstCompanyLine; }, 10000));
+  EXPECT_EQ(form.DB0->password(), TestServerFromEnv().password);
+  EXPECT_EQ(m_ui.Texts(), QStringList{});
 }
 
 // Without ZARN the start asks to create it; declined, or failing for want of rights or of its

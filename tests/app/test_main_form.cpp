@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -13,15 +15,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app_globals.h"
+#include "company_databases.h"
 #include "db_browser.h"
 #include "db_ftedit.h"
 #include "exceptions.h"
@@ -29,7 +36,11 @@
 #include "form_cegek.h"
 #include "form_db_browser.h"
 #include "form_fej.h"
+#include "form_gepi_felad.h"
 #include "form_licensz.h"
+#include "form_megjelenes.h"
+#include "form_my_sql_setup.h"
+#include "form_my_sql_setup2.h"
 #include "form_nevjegy.h"
 #include "form_setup.h"
 #include "form_uzeno.h"
@@ -37,6 +48,7 @@
 #include "gui_test_util.h"
 #include "help_pages.h"
 #include "help_viewer.h"
+#include "memory_ini_file.h"
 #include "program_runner.h"
 #include "qt_ui_services.h"
 #include "report_renderer.h"
@@ -58,6 +70,22 @@ QString Describe(QWidget* w) {
   }
   if (auto* about = dynamic_cast<TFormNevjegy*>(w)) text += "|" + about->LabelVerzio->text();
   return text;
+}
+
+// Closes the dialog w when it is still open: the acts of a test leave no dialog waiting, also
+// when an assertion ends them early.
+auto ClosedAfter(QWidget* w) {
+  return qScopeGuard([w] {
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  });
+}
+
+// Types text over what edit holds, key by key.
+void Retype(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  PressKey(edit, Qt::Key_Delete);
+  TypeText(edit, text);
 }
 
 }  // namespace
@@ -461,6 +489,198 @@ TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
   m_ui.Clear();
   EXPECT_EQ(Reach(m_form->MenuAction("&Szervíz", "Egyenlegek újraszámolása")),
             QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva"));
+}
+
+// An install whose settings files are "zarn.ini" (in the program folder and in the user's) keeps
+// each one file through a posting export, a save of the appearance and of the connection
+// settings: every section stays, and the next start connects with its settings.
+TEST_F(MainFormTest, EachSettingsFileStaysOneWhateverTheCaseOfItsName) {
+  const QString floppy = m_userDir.filePath("floppy-a");
+  QDir().mkpath(floppy);
+  const QByteArray settings =
+      ReadFileBytes(m_prog + "ZARN.INI") + "\r\n[FLOPPY]\r\nA=" + floppy.toUtf8() + "\r\n";
+  QFile::remove(m_prog + "ZARN.INI");
+  WriteFileBytes(m_prog + "zarn.ini", settings);
+  TMainForm& form = Start();
+  const QString user = Globals().UserDir;
+  WriteFileBytes(user + "zarn.ini", "[USERINI]\r\nDATALIAS=ZARNDAT001\r\n");
+  const TestServer& server = TestServerFromEnv();
+
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Egyéb", "&Gépi feladás"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormGepiFelad*>(w);
+    ASSERT_TRUE(f);
+    Retype(f->EditXml, m_prog + "ecsfelad.xml");
+    PressKey(f, Qt::Key_F9);
+  }));
+  ASSERT_TRUE(
+      TriggerAndAct(form.MenuAction("&Szervíz", "&Megjelenés, kezelési stilus"), [](QWidget* w) {
+        const auto closed = ClosedAfter(w);
+        PressKey(w, Qt::Key_Return);
+      }));
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Szervíz", "SQL beállítások"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormMySQLsetup2*>(w);
+    ASSERT_TRUE(f);
+    // Unlocked with the account's own name and password, then saved as it is.
+    Retype(f->EditUser, server.user);
+    Retype(f->EditPsw, server.password);
+    PressKey(f, Qt::Key_F9);
+    ASSERT_TRUE(f->EditHost->isEnabled());
+    PressKey(f, Qt::Key_F9);
+  }));
+  EXPECT_EQ(m_ui.Texts(), (QStringList{QString::fromUtf8("Feladás elkészült"),
+                                       QString::fromUtf8(kRestartMessage)}));
+  EXPECT_FALSE(form.isVisible());  // ended for the restart
+
+  for (const QString& dir : {m_prog, user})
+    EXPECT_EQ(QDir(dir).entryList({"zarn.ini"}, QDir::Files), QStringList{"zarn.ini"})
+        << dir.toStdString();
+  {
+    TMemoryIniFile ini(m_prog + "zarn.ini");
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"INI", "FLOPPY", "GFELAD"}));
+    EXPECT_EQ(ini.ReadString("INI", "PORT", ""), QString::number(server.port));
+    EXPECT_EQ(ini.ReadString("FLOPPY", "A", ""), floppy);
+    EXPECT_EQ(ini.ReadString("GFELAD", "NAPLO", ""), "V1");
+    TMemoryIniFile userIni(user + "zarn.ini");
+    EXPECT_EQ(userIni.ReadString("USERINI", "DATALIAS", ""), "ZARNDAT001");
+    EXPECT_EQ(userIni.ReadString("USERINI", "GRSZORZO", ""), "100");
+  }
+
+  m_form.reset();
+  m_ui.Clear();
+  m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+  m_form->show();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return m_form->PanelStatus->text() == kFirstCompanyLine; }, 10000));
+  EXPECT_EQ(m_form->DB0->Port(), QString::number(server.port));
+  EXPECT_EQ(m_form->DB0->password(), server.password);
+  EXPECT_EQ(m_ui.Texts(), QStringList{});
+}
+
+// Settings that cannot be saved for want of room on the disk are told, and each file stays
+// whole as it was: the connection settings (the form stays open), the appearance, the posting
+// export's own (nothing is exported) and the company chosen in the list (the company stays).
+// The next start reads the whole password and connects.
+TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
+  const QString prog = m_userDir.filePath("disk/prog/");
+  std::optional<SmallDisk> disk;
+  disk.emplace(m_userDir.filePath("disk"), 4 << 20);
+  CopyCreationScripts(prog);
+  WriteServerIni(prog);
+  WriteScript(prog, "Gravlen", "exit 0\n");
+  // About 4 KB, the password last.
+  QByteArray notes = "[MEGJEGYZES]\r\n";
+  for (int i = 0; i < 60; ++i)
+    notes += "SOR" + QByteArray::number(i) + "=" + QByteArray(60, 'x') + "\r\n";
+  WriteFileBytes(prog + "ZARN.INI", notes + "\r\n" + ReadFileBytes(prog + "ZARN.INI"));
+  Globals().ProgramDir = m_prog = prog;
+  TMainForm& form = Start();
+  const QString programIni = prog + "ZARN.INI", userIni = Globals().UserDir + "ZARN.INI";
+  WriteFileBytes(userIni, "[USERINI]\r\nDATALIAS=ZARNDAT001\r\n");
+  {
+    TUniSQLDatabase db0;
+    Configure(db0, "ZARN");
+    db0.Connect();
+    CreateCompany(db0, QString::fromUtf8("Második Kft"), "", prog, [](CompanyStep) {});
+  }
+  const QByteArray programBefore = ReadFileBytes(programIni), userBefore = ReadFileBytes(userIni);
+
+  // The disk filled to its last byte; where no disk can be mounted, a file-size limit instead.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (disk->Mounted()) {
+    QFile ballast(m_userDir.filePath("disk/ballast"));
+    ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'b');
+    while (ballast.write(block) == block.size() && ballast.flush()) {
+    }
+  } else {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  const auto notSaved = [](const QString& file) {
+    return QString::fromUtf8("A beállítások nem lettek elmentve: a(z) ") + file +
+           QString::fromUtf8(" fájl nem írható. A fájl korábbi tartalma változatlan maradt.");
+  };
+  const TestServer& server = TestServerFromEnv();
+
+  m_ui.Clear();
+  bool settingsOpen = false;
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Szervíz", "SQL beállítások"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormMySQLsetup2*>(w);
+    ASSERT_TRUE(f);
+    Retype(f->EditUser, server.user);
+    Retype(f->EditPsw, server.password);
+    PressKey(f, Qt::Key_F9);
+    f->EditPsw->setFocus();
+    TypeText(f->EditPsw, "-uj");
+    PressKey(f, Qt::Key_F9);
+    settingsOpen = f->isVisible();
+    f->BtnCANCEL->click();
+  }));
+  EXPECT_TRUE(settingsOpen);
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(programIni)});
+  EXPECT_TRUE(form.isVisible());  // no restart
+
+  m_ui.Clear();
+  ASSERT_TRUE(
+      TriggerAndAct(form.MenuAction("&Szervíz", "&Megjelenés, kezelési stilus"), [](QWidget* w) {
+        const auto closed = ClosedAfter(w);
+        PressKey(w, Qt::Key_Return);
+      }));
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(userIni)});
+
+  m_ui.Clear();
+  bool exportOpen = false;
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Egyéb", "&Gépi feladás"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormGepiFelad*>(w);
+    ASSERT_TRUE(f);
+    Retype(f->EditXml, prog + "ecsfelad.xml");
+    PressKey(f, Qt::Key_F9);
+    exportOpen = f->isVisible() && f->BtnOK->isEnabled();
+    f->BtnBezar->click();
+  }));
+  EXPECT_TRUE(exportOpen);
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(programIni)});
+  EXPECT_FALSE(QFile::exists(prog + "ecsfelad.xml"));
+
+  m_ui.Clear();
+  bool listOpen = false;
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Szervíz", "&Cég váltás"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* list = dynamic_cast<TFormCegek*>(w);
+    ASSERT_TRUE(list);
+    PressKey(list->DBGrid1, Qt::Key_Down);
+    PressKey(list->DBGrid1, Qt::Key_Return);
+    listOpen = list->isVisible();
+    list->btnCancel->click();
+  }));
+  EXPECT_TRUE(listOpen);
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(userIni)});
+  EXPECT_EQ(form.DB1->Databasename(), "ZARNDAT001");
+  EXPECT_EQ(Globals().DataAlias, "ZARNDAT001");
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  QFile::remove(m_userDir.filePath("disk/ballast"));
+  EXPECT_EQ(ReadFileBytes(programIni), programBefore);
+  EXPECT_EQ(ReadFileBytes(userIni), userBefore);
+  m_form.reset();
+  m_ui.Clear();
+  m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+  m_form->show();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return m_form->PanelStatus->text() == kFirstCompanyLine; }, 10000));
+  EXPECT_EQ(m_form->DB0->password(), server.password);
+  m_form.reset();
+  QDir::setCurrent(m_userDir.path());  // off the disk, so it unmounts
+  disk.reset();
 }
 
 // A company made in the company list is the open one: the status line names it and
