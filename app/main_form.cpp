@@ -438,10 +438,7 @@ void TMainForm::RunList() {
   form.exec();
 }
 
-void TMainForm::CompanySwitch() {
-  ShowCompanyList();
-  m_start.CompanySwitched();
-}
+void TMainForm::CompanySwitch() { m_start.SwitchCompany(); }
 
 void TMainForm::ConnectionSettings() {
   TFormMySQLsetup2 form(*DB0, *DB1, this);

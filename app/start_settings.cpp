@@ -87,8 +87,8 @@ bool IsValidPort(const QString& port) {
 UserSettings LoadUserSettings(const QString& iniFileName) {
   UserSettings s;
   TMemoryIniFile ini(iniFileName);
-  const QString alias = ini.ReadString("USERINI", "DATALIAS", s.DataAlias).trimmed();
-  if (IsCompanyDatabaseName(alias)) s.DataAlias = alias;
+  const QString alias = ini.ReadString("USERINI", "DATALIAS", s.DataAlias).trimmed().toUpper();
+  s.DataAlias = IsCompanyDatabaseName(alias) ? alias : QString();
   s.GridScale = ini.ReadInteger("USERINI", "GRSZORZO", 100) / 100.0;
   s.FontScale = ini.ReadInteger("USERINI", "FONTSZORZO", 100) / 100.0;
   s.CrTabMode = ini.ReadInteger("USERINI", "CR_TAB", 2);

@@ -46,10 +46,13 @@ bool IsValidPort(const QString& port);
 
 // Section [USERINI] of the user directory's ZARN.INI; nothing is written when reading.
 struct UserSettings {
-  QString DataAlias = QStringLiteral("ZARNDAT001");  // only a company database name is taken
-  double GridScale = 1.0;                            // GRSZORZO / 100
-  double FontScale = 1.0;                            // FONTSZORZO / 100
-  int CrTabMode = 2;                                 // CR_TAB
+  // A company database name in any case, taken in capitals ("zarndat002" is ZARNDAT002); empty
+  // when DATALIAS names no company, so the start offers the company list. ZARNDAT001 without a
+  // DATALIAS.
+  QString DataAlias = QStringLiteral("ZARNDAT001");
+  double GridScale = 1.0;  // GRSZORZO / 100
+  double FontScale = 1.0;  // FONTSZORZO / 100
+  int CrTabMode = 2;       // CR_TAB
 };
 UserSettings LoadUserSettings(const QString& iniFileName);
 void SaveDataAlias(const QString& iniFileName, const QString& dataAlias);

@@ -675,7 +675,9 @@ TEST_F(Forms, SettingsKilledWhileSavedAreOldOrNewWhole) {
 
 // Without ZARN the start asks to create it; declined, or failing for want of rights or of its
 // scripts, the program goes on with its main form for a second start, the connection settings
-// or the exit, and the user was told why. (An error escaping to Qt would end the test.)
+// or the exit, and the user was told why a creation failed (a declined one needs no word, and
+// the server's text for the missing database is not shown). (An error escaping to Qt would end
+// the test.)
 TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
   for (const char* host : {"localhost", "127.0.0.1"})
     Exec("information_schema",
@@ -687,7 +689,7 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     const char* user;
     const char* told;  // the start of the error told after the question
   } cases[] = {
-      {"declined", mbNo, true, nullptr, "MySQL Error Unknown database 'ZARN'"},
+      {"declined", mbNo, true, nullptr, nullptr},
       {"no right to create", mbYes, true, "zarn_norights", "create database: MySQL Error "},
       {"no scripts", mbYes, false, nullptr, "CREATE CEGEK: "},
   };
@@ -708,10 +710,10 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     EXPECT_FALSE(form.TimerStop->isActive());
     EXPECT_FALSE(form.DB1->Connected());
     const QStringList texts = m_ui.Texts();
-    ASSERT_GE(texts.size(), 2) << texts.join(" / ").toStdString();
+    ASSERT_EQ(texts.size(), c.told ? 2 : 1) << texts.join(" / ").toStdString();
     EXPECT_EQ(texts[0],
               QString::fromUtf8("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"));
-    EXPECT_TRUE(texts[1].startsWith(c.told)) << texts[1].toStdString();
+    if (c.told) EXPECT_TRUE(texts[1].startsWith(c.told)) << texts[1].toStdString();
     for (int i = 1; i < m_ui.Calls().size(); ++i) EXPECT_EQ(m_ui.Calls()[i].caption, "HIBA!");
     // Still at work: the connection settings open.
     bool settings = false;
@@ -721,6 +723,23 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     });
     form.MenuAction("&Szervíz", "SQL beállítások")->trigger();
     EXPECT_TRUE(settings);
+    if (c.told) continue;
+    // Declined at the start, the creation is offered again by the company switch, and taken
+    // there it leads to the company list.
+    m_ui.Clear();
+    m_ui.Answer(mbYes);
+    OnNextModal([](QWidget* w) {
+      auto* list = dynamic_cast<TFormCegek*>(w);
+      ASSERT_TRUE(list);
+      list->BitBtnOK->click();
+    });
+    form.MenuAction("&Szervíz", "&Cég váltás")->trigger();
+    EXPECT_EQ(
+        m_ui.Texts(),
+        (QStringList{QString::fromUtf8("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"),
+                     QString::fromUtf8("\nAdatbázis létrehozva")}));
+    EXPECT_TRUE(form.DB1->Connected());
+    EXPECT_EQ(form.PanelStatus->text(), kFirstCompanyLine);
   }
   for (const char* host : {"localhost", "127.0.0.1"})
     Exec("information_schema", QString("drop user 'zarn_norights'@'%1'").arg(host));

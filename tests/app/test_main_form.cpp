@@ -491,6 +491,60 @@ TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
             QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva"));
 }
 
+// The start opens exactly the company DATALIAS names, written in any case; a name of no company
+// offers the company list as a missing database does, and never opens the first company in its
+// place.
+TEST_F(MainFormTest, TheStartOpensExactlyTheCompanyDataliasNames) {
+  Start();
+  {
+    TUniSQLDatabase db0;
+    Configure(db0, "ZARN");
+    db0.Connect();
+    CreateCompany(db0, QString::fromUtf8("Második Kft"), "", m_prog, [](CompanyStep) {});
+  }
+  const QString userIni = Globals().UserDir + "ZARN.INI";
+  const struct {
+    const char* alias;
+    const char* opened;  // nullptr: the company list, no company open
+  } cases[] = {
+      {"zarndat002", "ZARNDAT002"},
+      {"ZARNDAT02", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alias);
+    m_form.reset();
+    m_ui.Clear();
+    WriteFileBytes(userIni, QByteArray("[USERINI]\r\nDATALIAS=") + c.alias + "\r\n");
+    QStringList windows;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        windows << dialog->windowTitle();
+        dialog->reject();
+      }
+    });
+    watch.start(10);
+    m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+    m_form->show();
+    const QString line = QString::fromUtf8("Második Kft    (ZARNDAT002)");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return c.opened ? m_form->PanelStatus->text() == line : !windows.isEmpty(); },
+        10000));
+    QTest::qWait(100);
+    if (c.opened) {
+      EXPECT_EQ(windows, QStringList{});
+      EXPECT_TRUE(m_form->DB1->Connected());
+      EXPECT_EQ(m_form->DB1->Databasename(), c.opened);
+      EXPECT_EQ(Globals().DataAlias, c.opened);
+    } else {
+      EXPECT_EQ(windows, QStringList{QString::fromUtf8("Könyvelt cégek")});
+      EXPECT_FALSE(m_form->DB1->Connected());
+    }
+    EXPECT_EQ(m_ui.Texts(), QStringList{});
+  }
+}
+
 // An install whose settings files are "zarn.ini" (in the program folder and in the user's) keeps
 // each one file through a posting export, a save of the appearance and of the connection
 // settings: every section stays, and the next start connects with its settings.
