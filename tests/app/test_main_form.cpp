@@ -470,7 +470,8 @@ TEST_F(MainFormTest, ErrorOfACommandIsToldAndTheProgramGoesOn) {
 }
 
 // The program started on a company whose database is gone, the company list it offers left
-// with "Kilép": no company is open, and a company command says so in Hungarian.
+// with "Kilép": no company is open, and every command of the company database says so once in
+// Hungarian and opens no window; the others work.
 TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
   Start();
   Exec("ZARNDAT001", "DROP DATABASE ZARNDAT001");
@@ -486,9 +487,36 @@ TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
   m_form->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return listShown; }, 10000));
   EXPECT_FALSE(m_form->DB1->Connected());
-  m_ui.Clear();
-  EXPECT_EQ(Reach(m_form->MenuAction("&Szervíz", "Egyenlegek újraszámolása")),
-            QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva"));
+  RecordingRunner runner;
+  WriteFileBytes(m_prog + "NewVer", "#!/bin/sh\n");
+  UrlRecorder documents;
+  const QString none = QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva");
+  // Commands that need no company, with what they lead to.
+  const QHash<QString, QString> free = {
+      {"&Munka > K&ilépés", "closed"},
+      {"&Szervíz > &Megjelenés, kezelési stilus", "Megjelenés"},
+      {"&Szervíz > &Nyomtató", "renderer PRINTERSETUP " + Globals().UserDir},
+      {"&Szervíz > &Cég váltás", "Könyvelt cégek"},
+      {"&Szervíz > SQL beállítások", "SQL beállítás"},
+      {"&Egyéb > &Program mentés", "closed"},
+      {"&Egyéb > &Új verzió", "closed"},
+      {"&Egyéb > P&rogram visszaállítás", "closed"},
+      {"&Súgó > &Tartalom", "help 0"},
+      {"&Súgó > Kere&sés", "help 0"},
+      {"&Súgó > &Sugó használata", "help 0"},
+      {"&Súgó > &Névjegy", "A program Névjegye|V 3.13"},
+      {"&Súgó > &Dokumentáció", ""},
+      {"&Kilépés", "closed"},
+  };
+  for (QAction* title : m_form->menuBar()->actions()) {
+    const QList<QAction*> items = title->menu() ? title->menu()->actions() : QList<QAction*>{title};
+    for (QAction* item : items) {
+      const QString row = title->menu() ? title->text() + " > " + item->text() : title->text();
+      EXPECT_EQ(Reach(item), free.value(row, none)) << row.toStdString();
+    }
+  }
+  EXPECT_FALSE(m_form->DB1->Connected());
+  EXPECT_EQ(m_form->PanelStatus->text(), kNoDatabaseOpen);
 }
 
 // The start opens exactly the company DATALIAS names, written in any case; a name of no company
