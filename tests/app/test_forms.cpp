@@ -713,7 +713,9 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     ASSERT_EQ(texts.size(), c.told ? 2 : 1) << texts.join(" / ").toStdString();
     EXPECT_EQ(texts[0],
               QString::fromUtf8("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"));
-    if (c.told) EXPECT_TRUE(texts[1].startsWith(c.told)) << texts[1].toStdString();
+    if (c.told) {
+      EXPECT_TRUE(texts[1].startsWith(c.told)) << texts[1].toStdString();
+    }
     for (int i = 1; i < m_ui.Calls().size(); ++i) EXPECT_EQ(m_ui.Calls()[i].caption, "HIBA!");
     // Still at work: the connection settings open.
     bool settings = false;

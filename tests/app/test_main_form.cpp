@@ -88,6 +88,14 @@ void Retype(QLineEdit* edit, const QString& text) {
   TypeText(edit, text);
 }
 
+// The connection settings unlocked as a person does: the account's name and password typed,
+// then F9.
+void Unlock(TFormMySQLsetup2* form) {
+  Retype(form->EditUser, TestServerFromEnv().user);
+  Retype(form->EditPsw, TestServerFromEnv().password);
+  PressKey(form, Qt::Key_F9);
+}
+
 }  // namespace
 
 // The main form after a first start on an empty first company, with a renderer that only
@@ -110,6 +118,23 @@ class MainFormTest : public FirstStartTest {
   TMainForm& Start() {
     EXPECT_TRUE(StartFirstCompany());
     return *m_form;
+  }
+
+  // The program started again on the same folders; true once the first company is open.
+  bool Restart() {
+    m_form.reset();
+    m_ui.Clear();
+    m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+    m_form->show();
+    return QTest::qWaitFor([&] { return m_form->PanelStatus->text() == kFirstCompanyLine; }, 10000);
+  }
+
+  // Company 2, "Második Kft", beside the first.
+  void SecondCompany() {
+    TUniSQLDatabase db0;
+    Configure(db0, "ZARN");
+    db0.Connect();
+    CreateCompany(db0, QString::fromUtf8("Második Kft"), "", m_prog, [](CompanyStep) {});
   }
 
   // The menu-bar title's menu.
@@ -524,12 +549,7 @@ TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
 // place.
 TEST_F(MainFormTest, TheStartOpensExactlyTheCompanyDataliasNames) {
   Start();
-  {
-    TUniSQLDatabase db0;
-    Configure(db0, "ZARN");
-    db0.Connect();
-    CreateCompany(db0, QString::fromUtf8("Második Kft"), "", m_prog, [](CompanyStep) {});
-  }
+  SecondCompany();
   const QString userIni = Globals().UserDir + "ZARN.INI";
   const struct {
     const char* alias;
@@ -604,10 +624,7 @@ TEST_F(MainFormTest, EachSettingsFileStaysOneWhateverTheCaseOfItsName) {
     const auto closed = ClosedAfter(w);
     auto* f = dynamic_cast<TFormMySQLsetup2*>(w);
     ASSERT_TRUE(f);
-    // Unlocked with the account's own name and password, then saved as it is.
-    Retype(f->EditUser, server.user);
-    Retype(f->EditPsw, server.password);
-    PressKey(f, Qt::Key_F9);
+    Unlock(f);  // and saved as it is
     ASSERT_TRUE(f->EditHost->isEnabled());
     PressKey(f, Qt::Key_F9);
   }));
@@ -631,12 +648,7 @@ TEST_F(MainFormTest, EachSettingsFileStaysOneWhateverTheCaseOfItsName) {
     EXPECT_EQ(userIni.ReadString("USERINI", "GRSZORZO", ""), "100");
   }
 
-  m_form.reset();
-  m_ui.Clear();
-  m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
-  m_form->show();
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return m_form->PanelStatus->text() == kFirstCompanyLine; }, 10000));
+  EXPECT_TRUE(Restart());
   EXPECT_EQ(m_form->DB0->Port(), QString::number(server.port));
   EXPECT_EQ(m_form->DB0->password(), server.password);
   EXPECT_EQ(m_ui.Texts(), QStringList{});
@@ -662,12 +674,7 @@ TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
   TMainForm& form = Start();
   const QString programIni = prog + "ZARN.INI", userIni = Globals().UserDir + "ZARN.INI";
   WriteFileBytes(userIni, "[USERINI]\r\nDATALIAS=ZARNDAT001\r\n");
-  {
-    TUniSQLDatabase db0;
-    Configure(db0, "ZARN");
-    db0.Connect();
-    CreateCompany(db0, QString::fromUtf8("Második Kft"), "", prog, [](CompanyStep) {});
-  }
+  SecondCompany();
   const QByteArray programBefore = ReadFileBytes(programIni), userBefore = ReadFileBytes(userIni);
 
   // The disk filled to its last byte; where no disk can be mounted, a file-size limit instead.
@@ -697,9 +704,7 @@ TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
     const auto closed = ClosedAfter(w);
     auto* f = dynamic_cast<TFormMySQLsetup2*>(w);
     ASSERT_TRUE(f);
-    Retype(f->EditUser, server.user);
-    Retype(f->EditPsw, server.password);
-    PressKey(f, Qt::Key_F9);
+    Unlock(f);
     f->EditPsw->setFocus();
     TypeText(f->EditPsw, "-uj");
     PressKey(f, Qt::Key_F9);
@@ -753,12 +758,7 @@ TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
   QFile::remove(m_userDir.filePath("disk/ballast"));
   EXPECT_EQ(ReadFileBytes(programIni), programBefore);
   EXPECT_EQ(ReadFileBytes(userIni), userBefore);
-  m_form.reset();
-  m_ui.Clear();
-  m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
-  m_form->show();
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return m_form->PanelStatus->text() == kFirstCompanyLine; }, 10000));
+  EXPECT_TRUE(Restart());
   EXPECT_EQ(m_form->DB0->password(), server.password);
   m_form.reset();
   QDir::setCurrent(m_userDir.path());  // off the disk, so it unmounts
