@@ -20,16 +20,17 @@ Appearance CurrentAppearance() {
 }
 
 void SaveAppearance(const Appearance& a, const QString& iniFile) {
-  AppGlobals& g = Globals();
-  g.FontScale = a.FontPercent / 100.0;
-  g.GridScale = a.GridPercent / 100.0;
-  g.CrTabMode = a.CrTabMode;
   TMemoryIniFile ini(iniFile);
   const QString section = QStringLiteral("USERINI");
   ini.WriteInteger(section, QStringLiteral("GRSZORZO"), a.GridPercent);
   ini.WriteInteger(section, QStringLiteral("FONTSZORZO"), a.FontPercent);
   ini.WriteInteger(section, QStringLiteral("CR_TAB"), a.CrTabMode);
+  // Settings that were not saved (the error goes to the caller) do not hold for this run either.
   ini.UpdateFile();
+  AppGlobals& g = Globals();
+  g.FontScale = a.FontPercent / 100.0;
+  g.GridScale = a.GridPercent / 100.0;
+  g.CrTabMode = a.CrTabMode;
 }
 
 TFormMegjelenes::TFormMegjelenes(QWidget* parent) : QDialog(parent) {

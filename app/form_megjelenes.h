@@ -16,7 +16,8 @@ struct Appearance {
 
 // From Globals(): the scale factors in whole percent, the keyboard mode pulled into 1..2.
 Appearance CurrentAppearance();
-// Into Globals(), and [USERINI] GRSZORZO, FONTSZORZO, CR_TAB of iniFile, saved at once. Forms
+// Into [USERINI] GRSZORZO, FONTSZORZO, CR_TAB of iniFile, saved at once, and then into
+// Globals(); raises EInOutError, changing nothing, when the file cannot be written. Forms
 // already open keep their look.
 void SaveAppearance(const Appearance& appearance, const QString& iniFile);
 

@@ -86,13 +86,22 @@ const TSpeedButton kSpeedButtons[] = {
 
 TMainForm* MainForm() { return g_mainForm; }
 
+std::function<void()> TMainForm::NeedsCompany(std::function<void()> command) {
+  return [this, command = std::move(command)] {
+    if (DB1->Connected())
+      command();
+    else
+      Ui().MessageBox(kNoDatabaseOpen, QStringLiteral("HIBA!"), MsgType::Error);
+  };
+}
+
 // A form over the company database, modal, freed when it closes.
 template <class TForm>
 std::function<void()> TMainForm::OnCompany() {
-  return [this] {
+  return NeedsCompany([this] {
     TForm form(*DB1, this);
     form.exec();
-  };
+  });
 }
 
 // The whole menu bar, in its order. Rows whose command is still missing hold none.
@@ -101,30 +110,31 @@ QList<TMenuRow> TMainForm::MenuRows() {
                 lists = QStringLiteral("&Listák"), service = QStringLiteral("&Szervíz"),
                 other = QStringLiteral("&Egyéb"), help = QStringLiteral("&Súgó");
   const auto assetList = [this](const AssetOperation& op) {
-    return [this, op] { RunAssetList(*DB1, op, this); };
+    return NeedsCompany([this, op] { RunAssetList(*DB1, op, this); });
   };
   const auto programHelp = [] { ShowProgramHelp(0); };
   const auto exit = [this] { close(); };
 
   QList<TMenuRow> rows;
-  rows.append({work, QStringLiteral("&Uj felvitel"), [this] { NewAssetLoop(*DB1, this); }});
+  rows.append(
+      {work, QStringLiteral("&Uj felvitel"), NeedsCompany([this] { NewAssetLoop(*DB1, this); })});
   for (const AssetOperation& op : WorkMenuOperations()) {
     if (op.action == QLatin1Char('7'))
-      rows.append({work, QStringLiteral("&Kapott apport"), [this] {
+      rows.append({work, QStringLiteral("&Kapott apport"), NeedsCompany([this] {
                      ContributionReceived(*DB1, this, [this](TDataSet& asset) {
                        TfrmVexorExp::AskAndPost(*DB1, asset, true, this);
                      });
-                   }});
+                   })});
     rows.append({work, op.menuCaption, assetList(op)});
   }
   rows.append({work, QStringLiteral("K&ilépés"), exit});
   rows.append({QStringLiteral("Kere&sés"), {}, assetList(SearchOperation())});
 
-  rows.append({ecs, QStringLiteral("&Számítás"), [this] { DepreciationRun(); }});
+  rows.append({ecs, QStringLiteral("&Számítás"), NeedsCompany([this] { DepreciationRun(); })});
   for (const AssetOperation& op : DepreciationMenuOperations())
     rows.append({ecs, op.menuCaption, assetList(op)});
-  rows.append({ecs, QStringLiteral("ÉCS-k &törlése"), [this] { DeleteRun(); }});
-  rows.append({ecs, QStringLiteral("Eddigi ÉCS számítások"), [this] { RunList(); }});
+  rows.append({ecs, QStringLiteral("ÉCS-k &törlése"), NeedsCompany([this] { DeleteRun(); })});
+  rows.append({ecs, QStringLiteral("Eddigi ÉCS számítások"), NeedsCompany([this] { RunList(); })});
 
   rows.append({lists, QStringLiteral("&Karton"), OnCompany<TFormKartonNyomt>()});
   rows.append({lists, QStringLiteral("&Feladás"), OnCompany<TFormFelad>()});
@@ -136,33 +146,36 @@ QList<TMenuRow> TMainForm::MenuRows() {
       {lists, QStringLiteral("Költséghelyes leltáriszám lista"), OnCompany<TFormLeltliskoltsh>()});
   rows.append({lists, QStringLiteral("Költséghelyes feladás"), OnCompany<TFormFeladKh>()});
 
-  rows.append({service, QStringLiteral("&Mentés"), [this] { RunBackupCommand(*DB1, this); }});
-  rows.append({service, QStringLiteral("&Töltés"), [this] {
+  rows.append(
+      {service, QStringLiteral("&Mentés"), NeedsCompany([this] { RunBackupCommand(*DB1, this); })});
+  rows.append({service, QStringLiteral("&Töltés"), NeedsCompany([this] {
                  RunRestoreCommand(*DB1, this);
                  m_start.CompanySwitched();
-               }});
-  rows.append(
-      {service, QStringLiteral("&Újra szervezés"), [this] { Reorganize(ReorganizeDatabase); }});
+               })});
+  rows.append({service, QStringLiteral("&Újra szervezés"),
+               NeedsCompany([this] { Reorganize(ReorganizeDatabase); })});
   rows.append({service, QStringLiteral("Egyenlegek újraszámolása"),
-               [this] { RecalcBalancesCommand(RecalcAllBalancesAndClose); }});
+               NeedsCompany([this] { RecalcBalancesCommand(RecalcAllBalancesAndClose); })});
   rows.append({service, QStringLiteral("&Megjelenés, kezelési stilus"), [this] { Appearance(); }});
   rows.append({service, QStringLiteral("&Nyomtató"), [this] { PrinterSetup(); }});
   rows.append({service, QStringLiteral("&Cég váltás"), [this] { CompanySwitch(); }});
   rows.append({service, QStringLiteral("Könyvelési &beállítások"),
-               [this] { TfrmVexorExp::ShowPostingSetup(*DB1, this); }});
+               NeedsCompany([this] { TfrmVexorExp::ShowPostingSetup(*DB1, this); })});
   rows.append(
       {service, QStringLiteral("Amortizációs kulcsok ellenőrzése"), OnCompany<TfrmKulcsEll>()});
-  rows.append({service, QStringLiteral("CSV import"), [this] { CsvImport(); }});
-  rows.append({service, QStringLiteral("Átvétel DOS-os VEXOR -ból"), [this] { DosTakeOver(); }});
-  rows.append({service, QStringLiteral("XML input (Átvétel TIRNA -ből)"), [this] { XmlInput(); }});
+  rows.append({service, QStringLiteral("CSV import"), NeedsCompany([this] { CsvImport(); })});
+  rows.append({service, QStringLiteral("Átvétel DOS-os VEXOR -ból"),
+               NeedsCompany([this] { DosTakeOver(); })});
+  rows.append({service, QStringLiteral("XML input (Átvétel TIRNA -ből)"),
+               NeedsCompany([this] { XmlInput(); })});
   rows.append({service, QStringLiteral("SQL beállítások"), [this] { ConnectionSettings(); }});
 
   rows.append({other, QStringLiteral("&Gépi feladás"), OnCompany<TFormGepiFelad>()});
-  rows.append({other, QStringLiteral("&Cég adatok"), [this] {
+  rows.append({other, QStringLiteral("&Cég adatok"), NeedsCompany([this] {
                  TFormceg form(*DB1, *DB0, this);
                  // The status line names the company as just saved, not as it was at start.
                  if (form.exec() == QDialog::Accepted) SetStatusText(CompanyLine(*DB0, *DB1));
-               }});
+               })});
   rows.append({other, QStringLiteral("&Program mentés"),
                [this] { StartProgramCommand(StartProgramBackup); }});
   rows.append(
@@ -304,8 +317,19 @@ void TMainForm::FormCreate() {
   g.LogonUserName = CleanUserName(logon);
   QDir::setCurrent(g.ProgramDir);
 
-  const ::ConnectionSettings connection =
-      LoadConnectionSettings(ResolvePath(g.ProgramDir, QLatin1String(kIniFileName)));
+  const QString programIni = g.ProgramDir + QLatin1String(kIniFileName);
+  ::ConnectionSettings connection;
+  QString emptyFile;
+  try {
+    connection = LoadConnectionSettings(programIni, &emptyFile);
+  } catch (const EInOutError& e) {
+    // Told once; the program ends through the message loop, reaching for no server.
+    Ui().MessageBox(e.Message(), QStringLiteral("HIBA!"), MsgType::Error);
+    Ui().Terminate(false);
+  }
+  if (!emptyFile.isEmpty())
+    Ui().MessageBox(EmptySettingsFileMessage(emptyFile), QStringLiteral("FIGYELEM"),
+                    MsgType::Warning);
   ApplyTimeouts(connection);
   ApplyConnectionSettings(connection, *DB0);
   ApplyConnectionSettings(connection, *DB1);
@@ -316,7 +340,7 @@ void TMainForm::FormCreate() {
   if (!g.UserDir.endsWith('/')) g.UserDir += '/';
   LabelLSTDIR->setText(g.UserDir);
 
-  const UserSettings user = LoadUserSettings(ResolvePath(g.UserDir, QLatin1String(kIniFileName)));
+  const UserSettings user = LoadUserSettings(g.UserDir + QLatin1String(kIniFileName));
   g.DataAlias = user.DataAlias;
   DB1->SetDatabasename(g.DataAlias);
   g.GridScale = user.GridScale;
@@ -428,10 +452,7 @@ void TMainForm::RunList() {
   form.exec();
 }
 
-void TMainForm::CompanySwitch() {
-  ShowCompanyList();
-  m_start.CompanySwitched();
-}
+void TMainForm::CompanySwitch() { m_start.SwitchCompany(); }
 
 void TMainForm::ConnectionSettings() {
   TFormMySQLsetup2 form(*DB0, *DB1, this);

@@ -118,6 +118,8 @@ class TMainForm : public QMainWindow, private StartHost {
   QList<TMenuRow> MenuRows();
   void BuildMenuBar(const QList<TMenuRow>& rows);
   void BuildSpeedButtons();
+  // command, when a company database is open; otherwise it says so, once, and opens nothing.
+  std::function<void()> NeedsCompany(std::function<void()> command);
   template <class TForm>
   std::function<void()> OnCompany();
   void ShowLogo(const QPixmap& picture);

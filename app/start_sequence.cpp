@@ -65,23 +65,28 @@ void TStartSequence::OpenSystemDatabase(const QString& taxNumber) {
     ConnectLike(m_db1, m_db1, QLatin1String(kSystemDatabase));
     CheckSystemDatabase(m_db1);
   } catch (const Exception&) {
-    if (Ui().MessageBox(QStringLiteral("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"),
-                        QStringLiteral("FIGYELEM"), MsgType::Confirmation, mbYes | mbNo,
-                        mbNo) == mbYes)
-      CreateSystemDatabase();
+    m_systemUnusable = !(AskCreation() && CreateSystemDatabase());
     return;
   }
   if (!taxNumber.isEmpty()) SelectByTaxNumber(taxNumber);
 }
 
-void TStartSequence::CreateSystemDatabase() {
+bool TStartSequence::AskCreation() {
+  return Ui().MessageBox(QStringLiteral("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"),
+                         QStringLiteral("FIGYELEM"), MsgType::Confirmation, mbYes | mbNo,
+                         mbNo) == mbYes;
+}
+
+bool TStartSequence::CreateSystemDatabase() {
   try {
     CreateSystemAndFirstCompany(m_db1, Globals().ProgramDir,
                                 [this](const QString& text) { m_host.SetStatusText(text); });
     Ui().ShowMessage2(QString(), QStringLiteral("Adatbázis létrehozva"));
+    return true;
   } catch (const Exception& e) {
     m_host.SetStatusText(QString());
     ShowError(e.Message());
+    return false;
   }
 }
 
@@ -101,9 +106,14 @@ void TStartSequence::SelectByTaxNumber(const QString& taxNumber) {
 }
 
 void TStartSequence::OpenCompanyDatabase() {
+  // Exactly the company DataAlias names; when it names none, or its database does not open,
+  // the company list as for a missing database: never another company in silence.
+  const QString alias = Globals().DataAlias;
   try {
-    ConnectLike(m_db1, m_db1, Globals().DataAlias);
+    if (IsCompanyDatabaseName(alias)) ConnectLike(m_db1, m_db1, alias);
   } catch (const Exception&) {
+  }
+  if (!m_db1.Connected()) {
     m_db1.Disconnect();
     OfferCompanyList();
     if (!m_db1.Connected()) return;
@@ -112,8 +122,10 @@ void TStartSequence::OpenCompanyDatabase() {
 }
 
 void TStartSequence::OfferCompanyList() {
-  // Only a system database that opens has a list to offer; otherwise the server's word, and
-  // the main form stays for the connection settings or the exit.
+  // Only a system database that opens has a list to offer. One this start could not use was
+  // told by the creation question (and the creation's own error), not by the server's text;
+  // the company switch offers its creation again.
+  if (m_systemUnusable) return;
   try {
     if (!m_db0.Connected()) ConnectLike(m_db0, m_db0, QLatin1String(kSystemDatabase));
   } catch (const Exception& e) {
@@ -125,6 +137,27 @@ void TStartSequence::OfferCompanyList() {
   } catch (const Exception& e) {
     ShowError(e.Message());
   }
+}
+
+void TStartSequence::SwitchCompany() {
+  // Without a usable system database there is no list: its creation is offered again.
+  try {
+    if (!m_db0.Connected() || m_systemUnusable) {
+      ConnectLike(m_db0, m_db0, QLatin1String(kSystemDatabase));
+      if (m_systemUnusable) CheckSystemDatabase(m_db0);
+    }
+  } catch (const Exception&) {
+    m_db0.Disconnect();
+    m_systemUnusable = true;
+    if (!(AskCreation() && CreateSystemDatabase())) {
+      CompanySwitched();
+      return;
+    }
+    m_db1.Disconnect();  // the list chooses the company; none is open until then
+  }
+  m_systemUnusable = false;
+  m_host.ShowCompanyList();
+  CompanySwitched();
 }
 
 void TStartSequence::ShowCompanyLine() {

@@ -37,6 +37,9 @@ class TStartSequence {
   // Runs once; later calls do nothing and return true. false: the server could not be reached,
   // the unreachable form was shown and nothing else was done; the program is to end.
   bool Activate(const QStringList& arguments);
+  // The company switch: the company list (when the system database is missing, its creation
+  // is offered first, again), then CompanySwitched.
+  void SwitchCompany();
   // After the company list: the status line names the company (or says none is open) and its
   // tables are brought up to date.
   void CompanySwitched();
@@ -45,7 +48,8 @@ class TStartSequence {
 
  private:
   void OpenSystemDatabase(const QString& taxNumber);
-  void CreateSystemDatabase();
+  bool AskCreation();           // "Létrehozzam most?"; true on Yes
+  bool CreateSystemDatabase();  // false when it failed (and was told)
   void SelectByTaxNumber(const QString& taxNumber);
   void OpenCompanyDatabase();
   void OfferCompanyList();
@@ -54,4 +58,5 @@ class TStartSequence {
   TUniSQLDatabase& m_db1;
   StartHost& m_host;
   bool m_done = false;
+  bool m_systemUnusable = false;  // could not be opened, nor was it created
 };

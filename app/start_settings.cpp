@@ -1,5 +1,7 @@
 #include "start_settings.h"
 
+#include <QFileInfo>
+
 #include "company_databases.h"
 #include "memory_ini_file.h"
 #include "uni_sql_database.h"
@@ -16,15 +18,21 @@ QString CleanUserName(const QString& name) {
   return out;
 }
 
-ConnectionSettings LoadConnectionSettings(const QString& iniFileName) {
+ConnectionSettings LoadConnectionSettings(const QString& iniFileName, QString* emptyFile) {
   ConnectionSettings s;
   TMemoryIniFile ini(iniFileName);
+  QStringList content;
+  ini.GetStrings(content);
+  // What an emptied file held is not known: the defaults are not written over it.
+  const bool empty = content.isEmpty() && !ini.LoadFailed() && QFileInfo::exists(ini.FileName());
+  if (emptyFile) *emptyFile = empty ? ini.FileName() : QString();
   s.Host = ini.ReadString("INI", "HOST", s.Host);
   s.Port = ini.ReadString("INI", "PORT", s.Port);
   s.User = ini.ReadString("INI", "USER", s.User);
   s.Password = ini.ReadString("INI", "PASSWORD", s.Password);
   s.ConnectTimeout = ini.ReadInteger("INI", "CONNECT_TIMEOUT", 0);
   s.QueryTimeout = ini.ReadInteger("INI", "QUERY_TIMEOUT", 0);
+  if (empty || ini.LoadFailed()) return s;
   ini.WriteString("INI", "HOST", s.Host);
   ini.WriteString("INI", "PORT", s.Port);
   ini.WriteString("INI", "USER", s.User);
@@ -40,6 +48,14 @@ void SaveConnectionSettings(const QString& iniFileName, const ConnectionSettings
   ini.WriteString("INI", "USER", s.User);
   ini.WriteString("INI", "PASSWORD", s.Password);
   ini.UpdateFile();
+}
+
+QString EmptySettingsFileMessage(const QString& iniFileName) {
+  return QStringLiteral("A kapcsolat beállításait tartalmazó fájl üres: ") + iniFileName +
+         QStringLiteral(
+             "\nA program az alapbeállításokkal (Localhost, 3306, root) indul, és a fájlt nem "
+             "írja felül. A helyes beállításokat a Szervíz menü „SQL beállítások” pontjában "
+             "adhatja meg.");
 }
 
 void ApplyConnectionSettings(const ConnectionSettings& s, TUniSQLDatabase& db) {
@@ -71,8 +87,8 @@ bool IsValidPort(const QString& port) {
 UserSettings LoadUserSettings(const QString& iniFileName) {
   UserSettings s;
   TMemoryIniFile ini(iniFileName);
-  const QString alias = ini.ReadString("USERINI", "DATALIAS", s.DataAlias).trimmed();
-  if (IsCompanyDatabaseName(alias)) s.DataAlias = alias;
+  const QString alias = ini.ReadString("USERINI", "DATALIAS", s.DataAlias).trimmed().toUpper();
+  s.DataAlias = IsCompanyDatabaseName(alias) ? alias : QString();
   s.GridScale = ini.ReadInteger("USERINI", "GRSZORZO", 100) / 100.0;
   s.FontScale = ini.ReadInteger("USERINI", "FONTSZORZO", 100) / 100.0;
   s.CrTabMode = ini.ReadInteger("USERINI", "CR_TAB", 2);

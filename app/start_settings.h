@@ -29,10 +29,14 @@ struct ConnectionSettings {
 };
 
 // Reads the settings with their defaults and writes HOST, PORT, USER and PASSWORD back, so a
-// missing file or key is created with the defaults.
-ConnectionSettings LoadConnectionSettings(const QString& iniFileName);
+// missing file or key is created with the defaults; raises EInOutError (the settings were not
+// saved, the file stays whole) when that write fails. A file that is there but holds no
+// settings at all is left as it is: the defaults are taken and *emptyFile names it, to be told.
+ConnectionSettings LoadConnectionSettings(const QString& iniFileName, QString* emptyFile = nullptr);
 // Raises EInOutError when the file cannot be written.
 void SaveConnectionSettings(const QString& iniFileName, const ConnectionSettings& settings);
+// What the start tells of a settings file that it found empty.
+QString EmptySettingsFileMessage(const QString& iniFileName);
 void ApplyConnectionSettings(const ConnectionSettings& settings, TUniSQLDatabase& db);
 // The time-outs of every connection from now on.
 void ApplyTimeouts(const ConnectionSettings& settings);
@@ -42,10 +46,13 @@ bool IsValidPort(const QString& port);
 
 // Section [USERINI] of the user directory's ZARN.INI; nothing is written when reading.
 struct UserSettings {
-  QString DataAlias = QStringLiteral("ZARNDAT001");  // only a company database name is taken
-  double GridScale = 1.0;                            // GRSZORZO / 100
-  double FontScale = 1.0;                            // FONTSZORZO / 100
-  int CrTabMode = 2;                                 // CR_TAB
+  // A company database name in any case, taken in capitals ("zarndat002" is ZARNDAT002); empty
+  // when DATALIAS names no company, so the start offers the company list. ZARNDAT001 without a
+  // DATALIAS.
+  QString DataAlias = QStringLiteral("ZARNDAT001");
+  double GridScale = 1.0;  // GRSZORZO / 100
+  double FontScale = 1.0;  // FONTSZORZO / 100
+  int CrTabMode = 2;       // CR_TAB
 };
 UserSettings LoadUserSettings(const QString& iniFileName);
 void SaveDataAlias(const QString& iniFileName, const QString& dataAlias);

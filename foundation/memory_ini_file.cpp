@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "exceptions.h"
+#include "file_lookup.h"
 #include "text_file.h"
 #include "ui_services.h"
 
@@ -15,10 +16,65 @@ QString keyOf(const QString& line) {
   return eq < 0 ? line : line.left(eq);
 }
 
+// A value that holds a line break would end its line and start others (keys, sections) in the
+// file. Such a value, and one that begins with the mark, is written as the mark followed by the
+// value with "\", CR and LF escaped; every other value is written as it is, so the files stay
+// as other programs read and write them.
+constexpr QChar kEncodedMark = QChar(0x01);
+
+QString encodedValue(const QString& value) {
+  if (!value.startsWith(kEncodedMark) && !value.contains(QLatin1Char('\r')) &&
+      !value.contains(QLatin1Char('\n')))
+    return value;
+  QString out(kEncodedMark);
+  for (QChar c : value) {
+    if (c == QLatin1Char('\\'))
+      out += QLatin1String("\\\\");
+    else if (c == QLatin1Char('\r'))
+      out += QLatin1String("\\r");
+    else if (c == QLatin1Char('\n'))
+      out += QLatin1String("\\n");
+    else
+      out += c;
+  }
+  return out;
+}
+
+QString decodedValue(const QString& stored) {
+  if (!stored.startsWith(kEncodedMark)) return stored;
+  QString out;
+  for (qsizetype i = 1; i < stored.size(); ++i) {
+    QChar c = stored[i];
+    if (c == u'\\' && i + 1 < stored.size()) {
+      switch (stored[i + 1].unicode()) {
+        case u'\\':
+          break;
+        case u'r':
+          c = u'\r';
+          break;
+        case u'n':
+          c = u'\n';
+          break;
+        default:
+          out += c;
+          continue;
+      }
+      ++i;
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 TMemoryIniFile::TMemoryIniFile(const QString& fileName) {
-  if (!fileName.isEmpty()) m_fileName = QFileInfo(fileName).absoluteFilePath();
+  if (!fileName.isEmpty()) {
+    m_fileName = QFileInfo(fileName).absoluteFilePath();
+    // The file of that name in any case, as the start finds it: never a second one beside it.
+    const QString existing = FindExistingPath(m_fileName);
+    if (!existing.isEmpty()) m_fileName = existing;
+  }
   if (!m_fileName.isEmpty()) LoadFromFile();
   m_modified = m_modified && !m_fileName.isEmpty();
 }
@@ -26,8 +82,10 @@ TMemoryIniFile::TMemoryIniFile(const QString& fileName) {
 TMemoryIniFile::~TMemoryIniFile() {
   try {
     UpdateFile();
+  } catch (const Exception& e) {
+    // Not saved by the caller: told here, since a destructor must not throw.
+    Ui().MessageBox(e.Message(), QStringLiteral("HIBA!"), MsgType::Error);
   } catch (...) {
-    // UpdateFile reports its own failure; a destructor must not throw.
   }
 }
 
@@ -58,7 +116,7 @@ QString TMemoryIniFile::ReadString(const QString& section, const QString& key, c
   if (li < 0) return def;
   const QString& line = m_sections[si].lines[li];
   const qsizetype eq = line.indexOf('=');
-  return eq < 0 ? QString() : line.mid(eq + 1);
+  return eq < 0 ? QString() : decodedValue(line.mid(eq + 1));
 }
 
 void TMemoryIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
@@ -75,7 +133,7 @@ void TMemoryIniFile::WriteString(const QString& section, const QString& key, con
     si = m_lastHit = int(m_sections.size()) - 1;
   }
   Section& s = m_sections[si];
-  const QString line = key + '=' + value;
+  const QString line = key + '=' + encodedValue(value);
   const int li = keyLine(s, key);
   if (li < 0) {
     s.lines.append(line);
@@ -160,6 +218,7 @@ void TMemoryIniFile::GetStrings(QStringList& list) {
 }
 
 void TMemoryIniFile::LoadFromFile() {
+  m_loadFailed = false;
   m_lastHit = 0;
   m_sections.clear();
   m_rawLines.clear();
@@ -170,6 +229,8 @@ void TMemoryIniFile::LoadFromFile() {
   try {
     file.Reset();
   } catch (const EInOutError&) {
+    // A file that could not be read is never written over with what little is known of it.
+    m_loadFailed = true;
     Ui().MessageBox(QStringLiteral("Az inifile létezik, de nem hozzáférhető: ") + m_fileName,
                     QString(), MsgType::Error);
     Ui().Terminate(true);
@@ -219,7 +280,7 @@ void TMemoryIniFile::UpdateFile() {
     if (QFile::permissions(m_fileName) & others)
       QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
-  if (m_modified && !m_fileName.isEmpty()) {
+  if (m_modified && !m_fileName.isEmpty() && !m_loadFailed) {
     QStringList lines;
     GetStrings(lines);
     // Written as it was read: the same encoding (mark included) and line ends, and a line
@@ -236,12 +297,14 @@ void TMemoryIniFile::UpdateFile() {
       file.Rewrite();
       file.WriteBytes(bytes);
       file.Close();
-    } catch (const EInOutError&) {
-      // The program is asked to end: no second try (and message) when this object goes.
+    } catch (const EInOutError& e) {
+      // The old file stays whole (the new one goes beside it first). Told once: no second try
+      // when this object goes.
       m_modified = false;
-      Ui().MessageBox(QStringLiteral("nem irható"), QStringLiteral("error"), MsgType::Error);
-      Ui().Terminate(false);
-      return;
+      throw EInOutError(e.Code(), QStringLiteral("A beállítások nem lettek elmentve: a(z) ") +
+                                      m_fileName +
+                                      QStringLiteral(" fájl nem írható. A fájl korábbi "
+                                                     "tartalma változatlan maradt."));
     }
   }
   m_modified = false;

@@ -8,6 +8,7 @@
 #include "card_item_order.h"
 #include "data_set.h"
 #include "exceptions.h"
+#include "file_lookup.h"
 #include "format_settings.h"
 #include "memory_ini_file.h"
 #include "program_runner.h"
@@ -75,7 +76,8 @@ void SaveVexorSettings(const VexorSettings& s) {
 }
 
 QString CompanyDirectory() {
-  const QString dir = Globals().ProgramDir + Globals().DataAlias + QLatin1Char('/');
+  // A folder of that name in another case is the company's: never a second one beside it.
+  const QString dir = ResolvePath(Globals().ProgramDir, Globals().DataAlias) + QLatin1Char('/');
   QDir().mkpath(dir);
   return dir;
 }

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include "form_my_sql_setup2.h"
 #include "gui_test_util.h"
 #include "main_form.h"
+#include "memory_ini_file.h"
 #include "start_sequence.h"
 #include "start_settings.h"
 #include "style_settings.h"
@@ -663,7 +666,11 @@ TEST_F(Forms, UnwritableSettingsFileEndsTheStartAfterOneMessage) {
   {
     TMainForm form({"zarn"});
     // The message, then the request to end through the message loop.
-    EXPECT_EQ(m_ui.Texts(), QStringList({QString::fromUtf8("nem irható"), "loop"}));
+    EXPECT_EQ(m_ui.Texts(),
+              QStringList({QString::fromUtf8("A beállítások nem lettek elmentve: a(z) ") + dir +
+                               QString::fromUtf8("ZARN.INI fájl nem írható. A fájl korábbi "
+                                                 "tartalma változatlan maradt."),
+                           "loop"}));
     EXPECT_TRUE(m_ui.TerminateRequested());
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
@@ -672,9 +679,111 @@ TEST_F(Forms, UnwritableSettingsFileEndsTheStartAfterOneMessage) {
   EXPECT_EQ(m_ui.Texts().size(), 2) << "told again";
 }
 
+// A ZARN.INI that the start finds empty (whatever the case of its name) is told and never
+// written over with the defaults; one that another program holds past the waiting time is told
+// as not accessible, the program ends, and the file is not written either.
+TEST_F(Forms, StartTellsOfAnEmptyOrUnreadableSettingsFileAndKeepsIt) {
+  const QString dir = m_userDir.filePath("prog/");
+  QDir().mkpath(dir);
+  Globals().ProgramDir = dir;
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool held;
+  } cases[] = {
+      {"zarn.ini", "", false},
+      {"ZARN.INI", "\r\n\r\n", false},
+      {"ZARN.INI", "[INI]\r\nHOST=db.local\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (" " + c.content.toHex()).toStdString());
+    for (const QString& old : QDir(dir).entryList({"zarn.ini"}, QDir::Files))
+      QFile::remove(dir + old);
+    const QString file = dir + c.name;
+    WriteFileBytes(file, c.content);
+    pid_t holder = -1;
+    if (c.held) {
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      holder = fork();
+      ASSERT_GE(holder, 0);
+      if (holder == 0) {  // the other program: holds the file for writing
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        flock(fd, LOCK_EX);
+        (void)!write(ready[1], "x", 1);
+        sleep(30);
+        _exit(0);
+      }
+      char x;
+      (void)!read(ready[0], &x, 1);
+    }
+    m_ui.Clear();
+    {
+      TMainForm form({"zarn"});  // not shown: no server is reached for
+      if (c.held)
+        EXPECT_EQ(
+            m_ui.Texts(),
+            QStringList({QString::fromUtf8("Az inifile létezik, de nem hozzáférhető: ") + file,
+                         "immediately"}));
+      else
+        EXPECT_EQ(m_ui.Texts(), QStringList{EmptySettingsFileMessage(file)});
+      EXPECT_EQ(form.DB0->Host(), "Localhost");
+      EXPECT_EQ(form.DB1->User(), "root");
+    }
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(ReadFileBytes(file), c.content);
+    EXPECT_EQ(QDir(dir).entryList({"zarn.ini"}, QDir::Files), QStringList{c.name});
+  }
+}
+
+// The program killed at any moment while it saves its settings (about 4 KB, the password last):
+// the file is the old or the new one whole every time, and the next start reads the whole
+// password and connects.
+TEST_F(Forms, SettingsKilledWhileSavedAreOldOrNewWhole) {
+  FirstCompany();
+  const QString prog = OwnProgramDir();
+  const QString ini = prog + "ZARN.INI";
+  const QByteArray server = ReadFileBytes(ini);
+  const auto whole = [&](char fill) {
+    return "[MEGJEGYZES]\r\nSOR=" + QByteArray(4000, fill) + "\r\n\r\n" + server + "\r\n";
+  };
+  WriteFileBytes(ini, whole('a'));
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {  // the program, saving again and again until it is killed
+      for (int i = 1;; ++i) {
+        TMemoryIniFile settings(ini);
+        settings.WriteString("MEGJEGYZES", "SOR", QString(4000, i % 2 ? 'b' : 'a'));
+        settings.UpdateFile();
+      }
+    }
+    usleep(useconds_t(500 + round * 700));
+    kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself";
+    const QByteArray now = ReadFileBytes(ini);
+    EXPECT_TRUE(now == whole('a') || now == whole('b')) << now.size() << " bytes";
+  }
+  m_ui.Clear();
+  TMainForm form({"zarn"});
+  form.show();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return form.PanelStatus->text() == kFirstCompanyLine; }, 10000));
+  EXPECT_EQ(form.DB0->password(), TestServerFromEnv().password);
+  EXPECT_EQ(m_ui.Texts(), QStringList{});
+}
+
 // Without ZARN the start asks to create it; declined, or failing for want of rights or of its
 // scripts, the program goes on with its main form for a second start, the connection settings
-// or the exit, and the user was told why. (An error escaping to Qt would end the test.)
+// or the exit, and the user was told why a creation failed (a declined one needs no word, and
+// the server's text for the missing database is not shown). (An error escaping to Qt would end
+// the test.)
 TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
   for (const char* host : {"localhost", "127.0.0.1"})
     Exec("information_schema",
@@ -686,7 +795,7 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     const char* user;
     const char* told;  // the start of the error told after the question
   } cases[] = {
-      {"declined", mbNo, true, nullptr, "MySQL Error Unknown database 'ZARN'"},
+      {"declined", mbNo, true, nullptr, nullptr},
       {"no right to create", mbYes, true, "zarn_norights", "create database: MySQL Error "},
       {"no scripts", mbYes, false, nullptr, "CREATE CEGEK: "},
   };
@@ -707,10 +816,12 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     EXPECT_FALSE(form.TimerStop->isActive());
     EXPECT_FALSE(form.DB1->Connected());
     const QStringList texts = m_ui.Texts();
-    ASSERT_GE(texts.size(), 2) << texts.join(" / ").toStdString();
+    ASSERT_EQ(texts.size(), c.told ? 2 : 1) << texts.join(" / ").toStdString();
     EXPECT_EQ(texts[0],
               QString::fromUtf8("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"));
-    EXPECT_TRUE(texts[1].startsWith(c.told)) << texts[1].toStdString();
+    if (c.told) {
+      EXPECT_TRUE(texts[1].startsWith(c.told)) << texts[1].toStdString();
+    }
     for (int i = 1; i < m_ui.Calls().size(); ++i) EXPECT_EQ(m_ui.Calls()[i].caption, "HIBA!");
     // Still at work: the connection settings open.
     bool settings = false;
@@ -720,6 +831,23 @@ TEST_F(Forms, DeclinedOrFailedCreationLeavesTheProgramRunning) {
     });
     form.MenuAction("&Szervíz", "SQL beállítások")->trigger();
     EXPECT_TRUE(settings);
+    if (c.told) continue;
+    // Declined at the start, the creation is offered again by the company switch, and taken
+    // there it leads to the company list.
+    m_ui.Clear();
+    m_ui.Answer(mbYes);
+    OnNextModal([](QWidget* w) {
+      auto* list = dynamic_cast<TFormCegek*>(w);
+      ASSERT_TRUE(list);
+      list->BitBtnOK->click();
+    });
+    form.MenuAction("&Szervíz", "&Cég váltás")->trigger();
+    EXPECT_EQ(
+        m_ui.Texts(),
+        (QStringList{QString::fromUtf8("Nem sikerült az adatbázist megnyitni, Létrehozzam most?"),
+                     QString::fromUtf8("\nAdatbázis létrehozva")}));
+    EXPECT_TRUE(form.DB1->Connected());
+    EXPECT_EQ(form.PanelStatus->text(), kFirstCompanyLine);
   }
   for (const char* host : {"localhost", "127.0.0.1"})
     Exec("information_schema", QString("drop user 'zarn_norights'@'%1'").arg(host));

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -13,15 +15,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app_globals.h"
+#include "company_databases.h"
 #include "db_browser.h"
 #include "db_ftedit.h"
 #include "exceptions.h"
@@ -29,7 +36,11 @@
 #include "form_cegek.h"
 #include "form_db_browser.h"
 #include "form_fej.h"
+#include "form_gepi_felad.h"
 #include "form_licensz.h"
+#include "form_megjelenes.h"
+#include "form_my_sql_setup.h"
+#include "form_my_sql_setup2.h"
 #include "form_nevjegy.h"
 #include "form_setup.h"
 #include "form_uzeno.h"
@@ -37,6 +48,7 @@
 #include "gui_test_util.h"
 #include "help_pages.h"
 #include "help_viewer.h"
+#include "memory_ini_file.h"
 #include "program_runner.h"
 #include "qt_ui_services.h"
 #include "report_renderer.h"
@@ -58,6 +70,30 @@ QString Describe(QWidget* w) {
   }
   if (auto* about = dynamic_cast<TFormNevjegy*>(w)) text += "|" + about->LabelVerzio->text();
   return text;
+}
+
+// Closes the dialog w when it is still open: the acts of a test leave no dialog waiting, also
+// when an assertion ends them early.
+auto ClosedAfter(QWidget* w) {
+  return qScopeGuard([w] {
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  });
+}
+
+// Types text over what edit holds, key by key.
+void Retype(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  PressKey(edit, Qt::Key_Delete);
+  TypeText(edit, text);
+}
+
+// The connection settings unlocked as a person does: the account's name and password typed,
+// then F9.
+void Unlock(TFormMySQLsetup2* form) {
+  Retype(form->EditUser, TestServerFromEnv().user);
+  Retype(form->EditPsw, TestServerFromEnv().password);
+  PressKey(form, Qt::Key_F9);
 }
 
 }  // namespace
@@ -82,6 +118,23 @@ class MainFormTest : public FirstStartTest {
   TMainForm& Start() {
     EXPECT_TRUE(StartFirstCompany());
     return *m_form;
+  }
+
+  // The program started again on the same folders; true once the first company is open.
+  bool Restart() {
+    m_form.reset();
+    m_ui.Clear();
+    m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+    m_form->show();
+    return QTest::qWaitFor([&] { return m_form->PanelStatus->text() == kFirstCompanyLine; }, 10000);
+  }
+
+  // Company 2, "Második Kft", beside the first.
+  void SecondCompany() {
+    TUniSQLDatabase db0;
+    Configure(db0, "ZARN");
+    db0.Connect();
+    CreateCompany(db0, QString::fromUtf8("Második Kft"), "", m_prog, [](CompanyStep) {});
   }
 
   // The menu-bar title's menu.
@@ -442,7 +495,8 @@ TEST_F(MainFormTest, ErrorOfACommandIsToldAndTheProgramGoesOn) {
 }
 
 // The program started on a company whose database is gone, the company list it offers left
-// with "Kilép": no company is open, and a company command says so in Hungarian.
+// with "Kilép": no company is open, and every command of the company database says so once in
+// Hungarian and opens no window; the others work.
 TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
   Start();
   Exec("ZARNDAT001", "DROP DATABASE ZARNDAT001");
@@ -458,9 +512,257 @@ TEST_F(MainFormTest, WithoutAnOpenCompanyACommandSaysSo) {
   m_form->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return listShown; }, 10000));
   EXPECT_FALSE(m_form->DB1->Connected());
+  RecordingRunner runner;
+  WriteFileBytes(m_prog + "NewVer", "#!/bin/sh\n");
+  UrlRecorder documents;
+  const QString none = QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva");
+  // Commands that need no company, with what they lead to.
+  const QHash<QString, QString> free = {
+      {"&Munka > K&ilépés", "closed"},
+      {"&Szervíz > &Megjelenés, kezelési stilus", "Megjelenés"},
+      {"&Szervíz > &Nyomtató", "renderer PRINTERSETUP " + Globals().UserDir},
+      {"&Szervíz > &Cég váltás", "Könyvelt cégek"},
+      {"&Szervíz > SQL beállítások", "SQL beállítás"},
+      {"&Egyéb > &Program mentés", "closed"},
+      {"&Egyéb > &Új verzió", "closed"},
+      {"&Egyéb > P&rogram visszaállítás", "closed"},
+      {"&Súgó > &Tartalom", "help 0"},
+      {"&Súgó > Kere&sés", "help 0"},
+      {"&Súgó > &Sugó használata", "help 0"},
+      {"&Súgó > &Névjegy", "A program Névjegye|V 3.13"},
+      {"&Súgó > &Dokumentáció", ""},
+      {"&Kilépés", "closed"},
+  };
+  for (QAction* title : m_form->menuBar()->actions()) {
+    const QList<QAction*> items = title->menu() ? title->menu()->actions() : QList<QAction*>{title};
+    for (QAction* item : items) {
+      const QString row = title->menu() ? title->text() + " > " + item->text() : title->text();
+      EXPECT_EQ(Reach(item), free.value(row, none)) << row.toStdString();
+    }
+  }
+  EXPECT_FALSE(m_form->DB1->Connected());
+  EXPECT_EQ(m_form->PanelStatus->text(), kNoDatabaseOpen);
+}
+
+// The start opens exactly the company DATALIAS names, written in any case; a name of no company
+// offers the company list as a missing database does, and never opens the first company in its
+// place.
+TEST_F(MainFormTest, TheStartOpensExactlyTheCompanyDataliasNames) {
+  Start();
+  SecondCompany();
+  const QString userIni = Globals().UserDir + "ZARN.INI";
+  const struct {
+    const char* alias;
+    const char* opened;  // nullptr: the company list, no company open
+  } cases[] = {
+      {"zarndat002", "ZARNDAT002"},
+      {"ZARNDAT02", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alias);
+    m_form.reset();
+    m_ui.Clear();
+    WriteFileBytes(userIni, QByteArray("[USERINI]\r\nDATALIAS=") + c.alias + "\r\n");
+    QStringList windows;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        windows << dialog->windowTitle();
+        dialog->reject();
+      }
+    });
+    watch.start(10);
+    m_form = std::make_unique<TMainForm>(QStringList{"zarn"});
+    m_form->show();
+    const QString line = QString::fromUtf8("Második Kft    (ZARNDAT002)");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return c.opened ? m_form->PanelStatus->text() == line : !windows.isEmpty(); },
+        10000));
+    QTest::qWait(100);
+    if (c.opened) {
+      EXPECT_EQ(windows, QStringList{});
+      EXPECT_TRUE(m_form->DB1->Connected());
+      EXPECT_EQ(m_form->DB1->Databasename(), c.opened);
+      EXPECT_EQ(Globals().DataAlias, c.opened);
+    } else {
+      EXPECT_EQ(windows, QStringList{QString::fromUtf8("Könyvelt cégek")});
+      EXPECT_FALSE(m_form->DB1->Connected());
+    }
+    EXPECT_EQ(m_ui.Texts(), QStringList{});
+  }
+}
+
+// An install whose settings files are "zarn.ini" (in the program folder and in the user's) keeps
+// each one file through a posting export, a save of the appearance and of the connection
+// settings: every section stays, and the next start connects with its settings.
+TEST_F(MainFormTest, EachSettingsFileStaysOneWhateverTheCaseOfItsName) {
+  const QString floppy = m_userDir.filePath("floppy-a");
+  QDir().mkpath(floppy);
+  const QByteArray settings =
+      ReadFileBytes(m_prog + "ZARN.INI") + "\r\n[FLOPPY]\r\nA=" + floppy.toUtf8() + "\r\n";
+  QFile::remove(m_prog + "ZARN.INI");
+  WriteFileBytes(m_prog + "zarn.ini", settings);
+  TMainForm& form = Start();
+  const QString user = Globals().UserDir;
+  WriteFileBytes(user + "zarn.ini", "[USERINI]\r\nDATALIAS=ZARNDAT001\r\n");
+  const TestServer& server = TestServerFromEnv();
+
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Egyéb", "&Gépi feladás"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormGepiFelad*>(w);
+    ASSERT_TRUE(f);
+    Retype(f->EditXml, m_prog + "ecsfelad.xml");
+    PressKey(f, Qt::Key_F9);
+  }));
+  ASSERT_TRUE(
+      TriggerAndAct(form.MenuAction("&Szervíz", "&Megjelenés, kezelési stilus"), [](QWidget* w) {
+        const auto closed = ClosedAfter(w);
+        PressKey(w, Qt::Key_Return);
+      }));
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Szervíz", "SQL beállítások"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormMySQLsetup2*>(w);
+    ASSERT_TRUE(f);
+    Unlock(f);  // and saved as it is
+    ASSERT_TRUE(f->EditHost->isEnabled());
+    PressKey(f, Qt::Key_F9);
+  }));
+  EXPECT_EQ(m_ui.Texts(), (QStringList{QString::fromUtf8("Feladás elkészült"),
+                                       QString::fromUtf8(kRestartMessage)}));
+  EXPECT_FALSE(form.isVisible());  // ended for the restart
+
+  for (const QString& dir : {m_prog, user})
+    EXPECT_EQ(QDir(dir).entryList({"zarn.ini"}, QDir::Files), QStringList{"zarn.ini"})
+        << dir.toStdString();
+  {
+    TMemoryIniFile ini(m_prog + "zarn.ini");
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"INI", "FLOPPY", "GFELAD"}));
+    EXPECT_EQ(ini.ReadString("INI", "PORT", ""), QString::number(server.port));
+    EXPECT_EQ(ini.ReadString("FLOPPY", "A", ""), floppy);
+    EXPECT_EQ(ini.ReadString("GFELAD", "NAPLO", ""), "V1");
+    TMemoryIniFile userIni(user + "zarn.ini");
+    EXPECT_EQ(userIni.ReadString("USERINI", "DATALIAS", ""), "ZARNDAT001");
+    EXPECT_EQ(userIni.ReadString("USERINI", "GRSZORZO", ""), "100");
+  }
+
+  EXPECT_TRUE(Restart());
+  EXPECT_EQ(m_form->DB0->Port(), QString::number(server.port));
+  EXPECT_EQ(m_form->DB0->password(), server.password);
+  EXPECT_EQ(m_ui.Texts(), QStringList{});
+}
+
+// Settings that cannot be saved for want of room on the disk are told, and each file stays
+// whole as it was: the connection settings (the form stays open), the appearance, the posting
+// export's own (nothing is exported) and the company chosen in the list (the company stays).
+// The next start reads the whole password and connects.
+TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
+  const QString prog = m_userDir.filePath("disk/prog/");
+  std::optional<SmallDisk> disk;
+  disk.emplace(m_userDir.filePath("disk"), 4 << 20);
+  CopyCreationScripts(prog);
+  WriteServerIni(prog);
+  WriteScript(prog, "Gravlen", "exit 0\n");
+  // About 4 KB, the password last.
+  QByteArray notes = "[MEGJEGYZES]\r\n";
+  for (int i = 0; i < 60; ++i)
+    notes += "SOR" + QByteArray::number(i) + "=" + QByteArray(60, 'x') + "\r\n";
+  WriteFileBytes(prog + "ZARN.INI", notes + "\r\n" + ReadFileBytes(prog + "ZARN.INI"));
+  Globals().ProgramDir = m_prog = prog;
+  TMainForm& form = Start();
+  const QString programIni = prog + "ZARN.INI", userIni = Globals().UserDir + "ZARN.INI";
+  WriteFileBytes(userIni, "[USERINI]\r\nDATALIAS=ZARNDAT001\r\n");
+  SecondCompany();
+  const QByteArray programBefore = ReadFileBytes(programIni), userBefore = ReadFileBytes(userIni);
+
+  // The disk filled to its last byte; where no disk can be mounted, a file-size limit instead.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (disk->Mounted()) {
+    QFile ballast(m_userDir.filePath("disk/ballast"));
+    ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'b');
+    while (ballast.write(block) == block.size() && ballast.flush()) {
+    }
+  } else {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  const auto notSaved = [](const QString& file) {
+    return QString::fromUtf8("A beállítások nem lettek elmentve: a(z) ") + file +
+           QString::fromUtf8(" fájl nem írható. A fájl korábbi tartalma változatlan maradt.");
+  };
+  const TestServer& server = TestServerFromEnv();
+
   m_ui.Clear();
-  EXPECT_EQ(Reach(m_form->MenuAction("&Szervíz", "Egyenlegek újraszámolása")),
-            QString::fromUtf8("HIBA!: Nincs adatbázis megnyitva"));
+  bool settingsOpen = false;
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Szervíz", "SQL beállítások"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormMySQLsetup2*>(w);
+    ASSERT_TRUE(f);
+    Unlock(f);
+    f->EditPsw->setFocus();
+    TypeText(f->EditPsw, "-uj");
+    PressKey(f, Qt::Key_F9);
+    settingsOpen = f->isVisible();
+    f->BtnCANCEL->click();
+  }));
+  EXPECT_TRUE(settingsOpen);
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(programIni)});
+  EXPECT_TRUE(form.isVisible());  // no restart
+
+  m_ui.Clear();
+  ASSERT_TRUE(
+      TriggerAndAct(form.MenuAction("&Szervíz", "&Megjelenés, kezelési stilus"), [](QWidget* w) {
+        const auto closed = ClosedAfter(w);
+        PressKey(w, Qt::Key_Return);
+      }));
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(userIni)});
+
+  m_ui.Clear();
+  bool exportOpen = false;
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Egyéb", "&Gépi feladás"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* f = dynamic_cast<TFormGepiFelad*>(w);
+    ASSERT_TRUE(f);
+    Retype(f->EditXml, prog + "ecsfelad.xml");
+    PressKey(f, Qt::Key_F9);
+    exportOpen = f->isVisible() && f->BtnOK->isEnabled();
+    f->BtnBezar->click();
+  }));
+  EXPECT_TRUE(exportOpen);
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(programIni)});
+  EXPECT_FALSE(QFile::exists(prog + "ecsfelad.xml"));
+
+  m_ui.Clear();
+  bool listOpen = false;
+  ASSERT_TRUE(TriggerAndAct(form.MenuAction("&Szervíz", "&Cég váltás"), [&](QWidget* w) {
+    const auto closed = ClosedAfter(w);
+    auto* list = dynamic_cast<TFormCegek*>(w);
+    ASSERT_TRUE(list);
+    PressKey(list->DBGrid1, Qt::Key_Down);
+    PressKey(list->DBGrid1, Qt::Key_Return);
+    listOpen = list->isVisible();
+    list->btnCancel->click();
+  }));
+  EXPECT_TRUE(listOpen);
+  EXPECT_EQ(m_ui.Texts(), QStringList{notSaved(userIni)});
+  EXPECT_EQ(form.DB1->Databasename(), "ZARNDAT001");
+  EXPECT_EQ(Globals().DataAlias, "ZARNDAT001");
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  QFile::remove(m_userDir.filePath("disk/ballast"));
+  EXPECT_EQ(ReadFileBytes(programIni), programBefore);
+  EXPECT_EQ(ReadFileBytes(userIni), userBefore);
+  EXPECT_TRUE(Restart());
+  EXPECT_EQ(m_form->DB0->password(), server.password);
+  m_form.reset();
+  QDir::setCurrent(m_userDir.path());  // off the disk, so it unmounts
+  disk.reset();
 }
 
 // A company made in the company list is the open one: the status line names it and

@@ -65,20 +65,41 @@ TEST_F(StartSequence, FreshServerAndYesGiveAWorkingEmptyFirstCompany) {
   EXPECT_EQ(m_ui.Calls().size(), 2);
 }
 
-// Without ZARN there is no list to offer: the server's word instead, and the start goes on.
-TEST_F(StartSequence, NoCreatesNothingAndTellsWhyNoListIsOffered) {
+// "Nem" creates nothing and adds no server text for the missing database; the company switch
+// offers the creation again (after the company list could not be reached without it), and
+// taken there it leads to the list.
+TEST_F(StartSequence, DeclinedCreationIsOfferedAgainByTheCompanySwitch) {
+  const QString question =
+      QString::fromUtf8("Nem sikerült az adatbázist megnyitni, Létrehozzam most?");
   m_ui.Answer(mbNo);
   EXPECT_TRUE(Activate());
   EXPECT_EQ(m_host.events, QStringList{});
-  ASSERT_EQ(m_ui.Calls().size(), 2);
-  EXPECT_EQ(m_ui.Calls()[1].caption, "HIBA!");
-  EXPECT_TRUE(m_ui.Calls()[1].text().startsWith("MySQL Error "))
-      << m_ui.Calls()[1].text().toStdString();
-  EXPECT_TRUE(m_ui.Calls()[1].text().contains("ZARN")) << m_ui.Calls()[1].text().toStdString();
+  EXPECT_EQ(m_ui.Texts(), QStringList{question});
   EXPECT_FALSE(m_db1.Connected());
   EXPECT_EQ(
       Value("information_schema", "select count(*) from SCHEMATA where SCHEMA_NAME like 'ZARN%'"),
       "0");
+
+  m_ui.Clear();
+  m_ui.Answer(mbNo);
+  m_start.SwitchCompany();
+  EXPECT_EQ(m_ui.Texts(), QStringList{question});
+  EXPECT_EQ(m_host.events, QStringList{"status:" + kNoDatabaseOpen});
+
+  m_ui.Clear();
+  m_host.events.clear();
+  m_ui.Answer(mbYes);
+  m_host.onCompanyList = [this] {
+    SelectCompanyDatabase(m_db1, "1", m_userDir.filePath("ZARN.INI"));
+  };
+  m_start.SwitchCompany();
+  EXPECT_EQ(m_ui.Texts(),
+            (QStringList{question, "\n" + QString::fromUtf8("Adatbázis létrehozva")}));
+  ASSERT_GE(m_host.events.size(), 2);
+  EXPECT_EQ(m_host.events.mid(m_host.events.size() - 2),
+            (QStringList{"companies", "status:" + kFirstCompanyLine}));
+  EXPECT_EQ(m_db1.Databasename(), "ZARNDAT001");
+  EXPECT_TRUE(m_db1.Connected());
 }
 
 // With ZARN open a missing company database offers the list; a list that fails to open is

@@ -96,25 +96,29 @@ TEST(StartSettings, TheConnectionSettingsFileIsTheOwnersOnly) {
   ::umask(savedMask);
 }
 
+// DATALIAS names a company database in any case, or no company at all (empty: the start then
+// offers the company list); never another company in its place. Without the key, the first.
 TEST(StartSettings, UserSettingsTakeOnlyACompanyDatabaseName) {
   const struct {
-    const char* alias;
+    const char* line;
     const char* taken;
   } cases[] = {
-      {"ZARNDAT012", "ZARNDAT012"},
-      {"ZARNDAT1000", "ZARNDAT1000"},
-      {"ZARNDAT01", "ZARNDAT001"},
-      {"ZARN", "ZARNDAT001"},
-      {"ZARNDAT001; drop database ZARN", "ZARNDAT001"},
-      {"", "ZARNDAT001"},
+      {"DATALIAS=ZARNDAT012", "ZARNDAT012"},
+      {"DATALIAS=ZARNDAT1000", "ZARNDAT1000"},
+      {"DATALIAS=zarndat002", "ZARNDAT002"},
+      {"DATALIAS= ZarnDat003 ", "ZARNDAT003"},
+      {"DATALIAS=ZARNDAT02", ""},
+      {"DATALIAS=ZARN", ""},
+      {"DATALIAS=ZARNDAT001; drop database ZARN", ""},
+      {"DATALIAS=", ""},
+      {"OTHER=1", "ZARNDAT001"},
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("ZARN.INI");
-    WriteFileBytes(
-        ini, QByteArray("[USERINI]\r\nDATALIAS=") + c.alias + "\r\nGRSZORZO=150\r\nCR_TAB=1\r\n");
+    WriteFileBytes(ini, QByteArray("[USERINI]\r\n") + c.line + "\r\nGRSZORZO=150\r\nCR_TAB=1\r\n");
     const UserSettings s = LoadUserSettings(ini);
-    EXPECT_EQ(s.DataAlias, c.taken) << c.alias;
+    EXPECT_EQ(s.DataAlias, c.taken) << c.line;
     EXPECT_DOUBLE_EQ(s.GridScale, 1.5);
     EXPECT_DOUBLE_EQ(s.FontScale, 1.0);
     EXPECT_EQ(s.CrTabMode, 1);

@@ -2,13 +2,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 
+#include "exceptions.h"
 #include "memory_ini_file.h"
 #include "scripted_ui.h"
 #include "test_util.h"
@@ -45,11 +45,13 @@ TEST_F(IniTest, RoundTripWritesOnlyChanges) {
     ini.WriteString("Empty", "k", "v");
     ini.DeleteKey("Empty", "k");  // a section with no lines is not written
   }
-  EXPECT_EQ(ReadFileBytes(path()),
-            QByteArray("[INI]\r\nHOST=szerver-\xF5\r\nPORT=3306\r\n\r\n[USERINI]\r\nFLAG=1\r\n\r\n"));
+  EXPECT_EQ(
+      ReadFileBytes(path()),
+      QByteArray("[INI]\r\nHOST=szerver-\xF5\r\nPORT=3306\r\n\r\n[USERINI]\r\nFLAG=1\r\n\r\n"));
 
   // The same value again changes nothing and writes nothing (a rewrite would replace the file).
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   stat(QFile::encodeName(path()).constData(), &before);
   {
     TMemoryIniFile ini(path());
@@ -91,27 +93,109 @@ TEST_F(IniTest, EraseSectionAndEmptyKeyWrites) {
   EXPECT_EQ(ReadFileBytes(path()), QByteArray("[A]\r\nx=1\r\n\r\n"));
 }
 
+// A save that fails keeps the old file whole and tells that the settings were not saved: the
+// caller who saves hears it (and tells the user), and a change left to the destructor is told
+// there; the program goes on.
 TEST_F(IniTest, FailedSaveKeepsOldFileAndSaysSo) {
   ScriptedUi ui;
   const QString p = path();
   WriteFileBytes(p, "[INI]\r\nHOST=old\r\n");
+  const QString told = QString::fromUtf8("A beállítások nem lettek elmentve: a(z) ") + p +
+                       QString::fromUtf8(
+                           " fájl nem írható. A fájl korábbi tartalma változatlan "
+                           "maradt.");
   // A file-size limit makes the write fail whatever rights the test runs with.
   signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 16;
   {
     TMemoryIniFile ini(p);
     ini.WriteString("INI", "HOST", QString(100, 'n'));
-    rlimit small = saved;
-    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      ini.UpdateFile();
+      ADD_FAILURE() << "saved past the limit";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Message(), told);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
+  EXPECT_TRUE(ui.Calls().isEmpty()) << "told twice";
+  EXPECT_EQ(ReadFileBytes(p), QByteArray("[INI]\r\nHOST=old\r\n"));
+  {
+    TMemoryIniFile ini(p);
+    ini.WriteString("INI", "HOST", QString(100, 'n'));
     setrlimit(RLIMIT_FSIZE, &small);
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(ReadFileBytes(p), QByteArray("[INI]\r\nHOST=old\r\n"));
-  ASSERT_EQ(ui.Calls().size(), 2);
-  EXPECT_EQ(ui.Calls()[0].text(), "nem irható");
-  EXPECT_EQ(ui.Calls()[0].caption, "error");
-  EXPECT_TRUE(ui.Terminated());
+  ASSERT_EQ(ui.Calls().size(), 1);
+  EXPECT_EQ(ui.Calls()[0].text(), told);
+  EXPECT_EQ(ui.Calls()[0].caption, "HIBA!");
+  EXPECT_FALSE(ui.Terminated());
+}
+
+// A value holding line breaks stays one value on one line, whatever it holds: it starts no
+// section or key when the file is read again, here or by another program. Every other value
+// (backslashes, "=", brackets) is written byte for byte as given.
+TEST_F(IniTest, AValueWithLineBreaksStaysOneValue) {
+  const QString mark(QChar(0x01));
+  const struct {
+    QString value;
+    QByteArray line;  // as the file holds it
+  } cases[] = {
+      {"a\r\n[SPY]\r\nA=/",
+       "K=\x01"
+       "a\\r\\n[SPY]\\r\\nA=/"},
+      {"x\ny\rz\r\n", "K=\x01x\\ny\\rz\\r\\n"},
+      {"c:\\uj\\r\nnev.xml",
+       "K=\x01"
+       "c:\\\\uj\\\\r\\nnev.xml"},
+      {mark + "x", "K=\x01\x01x"},
+      {"c:\\uj\\nev.xml", "K=c:\\uj\\nev.xml"},
+      {"[A]=b\\r", "K=[A]=b\\r"},
+      {"", "K="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    QFile::remove(path());
+    {
+      TMemoryIniFile ini(path());
+      ini.WriteString("S", "K", c.value);
+      EXPECT_EQ(ini.ReadString("S", "K", "none"), c.value);
+      ini.WriteString("S", "Next", "1");
+    }
+    EXPECT_EQ(ReadFileBytes(path()), "[S]\r\n" + c.line + "\r\nNext=1\r\n\r\n");
+    TMemoryIniFile again(path());
+    QStringList sections, keys;
+    again.ReadSections(sections);
+    again.ReadSection("S", keys);
+    EXPECT_EQ(sections, QStringList{"S"});
+    EXPECT_EQ(keys, QStringList({"K", "Next"}));
+    EXPECT_EQ(again.ReadString("S", "K", "none"), c.value);
+  }
+}
+
+// The file is found whatever the case of its name and folders: an install whose settings are
+// in "zarn.ini" keeps one file, read and written under any spelling of the name.
+TEST_F(IniTest, TheFileIsFoundInAnyCase) {
+  QDir(dir.path()).mkpath("Kovacs");
+  const QString existing = dir.filePath("Kovacs/zarn.ini");
+  WriteFileBytes(existing, "[INI]\r\nHOST=db.local\r\n");
+  for (const char* name : {"Kovacs/ZARN.INI", "KOVACS/Zarn.Ini", "kovacs/zarn.ini"}) {
+    SCOPED_TRACE(name);
+    TMemoryIniFile ini(dir.filePath(name));
+    EXPECT_EQ(ini.FileName(), existing);
+    EXPECT_EQ(ini.ReadString("INI", "HOST", ""), "db.local");
+    ini.WriteString("GFELAD", "NAPLO", name);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Kovacs"});
+  EXPECT_EQ(QDir(dir.filePath("Kovacs")).entryList(QDir::Files), QStringList{"zarn.ini"});
+  EXPECT_EQ(ReadFileBytes(existing),
+            "[INI]\r\nHOST=db.local\r\n\r\n[GFELAD]\r\nNAPLO=kovacs/zarn.ini\r\n\r\n");
 }
 
 // However its lines end and whatever it is encoded in, a file reads the same, and a rewrite

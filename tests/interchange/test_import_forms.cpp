@@ -260,6 +260,11 @@ TEST(ImportMenu, ServiceMenuLeadsToTheImportForms) {
   WriteFileBytes(dir.filePath(QStringLiteral("ZARN.INI")), "[INI]\r\nHOST=127.0.0.1\r\nPORT=1\r\n");
   ScriptedUi ui;
   TMainForm form({QStringLiteral("zarn")});
+  // The import forms work on the open company database.
+  TestDatabase db;
+  ASSERT_TRUE(db.Ok());
+  ConfigureTestServer(*form.DB1, db.Name());
+  form.DB1->Connect();
   QMenu* service = nullptr;
   for (QAction* a : form.menuBar()->actions())
     if (a->text() == QStringLiteral("&Szervíz")) service = a->menu();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "scripted_ui.h"
@@ -88,6 +89,26 @@ TEST_F(VexorExport, SettingsWithTheirDefaultsAndTheRegistryPath) {
   EXPECT_EQ(ReadVexorDatabase(), "@@@");
   WriteVexorDatabase("KONYV05");
   EXPECT_EQ(ReadVexorDatabase(), "KONYV05");
+}
+
+// The settings file and the company's link file, and the company's folder, are found in any
+// case and written where they are: no second file or folder beside them.
+TEST_F(VexorExport, SettingsFilesAreFoundInAnyCase) {
+  WriteFileBytes(Globals().UserDir + "VEXORINT.INI", "[INI]\r\nAFA=20\r\n");
+  WriteFileBytes(Globals().ProgramDir + "zarndat001/vexorab.ini", "[INI]\r\nVEXORAB=KONYV05\r\n");
+  VexorSettings s = LoadVexorSettings();
+  EXPECT_EQ(s.Afa, 20);
+  EXPECT_EQ(ReadVexorDatabase(), "KONYV05");
+  s.Afa = 27;
+  SaveVexorSettings(s);
+  WriteVexorDatabase("KONYV06");
+  EXPECT_EQ(LoadVexorSettings().Afa, 27);
+  EXPECT_EQ(ReadVexorDatabase(), "KONYV06");
+  EXPECT_EQ(QDir(Globals().UserDir).entryList(QDir::Files), QStringList{"VEXORINT.INI"});
+  EXPECT_EQ(QDir(Globals().ProgramDir).entryList({"zarndat001"}, QDir::Dirs),
+            QStringList{"zarndat001"});
+  EXPECT_EQ(QDir(Globals().ProgramDir + "zarndat001").entryList(QDir::Files),
+            QStringList{"vexorab.ini"});
 }
 
 }  // namespace
