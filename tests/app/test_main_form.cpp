@@ -661,7 +661,7 @@ TEST_F(MainFormTest, EachSettingsFileStaysOneWhateverTheCaseOfItsName) {
 TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
   const QString prog = m_userDir.filePath("disk/prog/");
   std::optional<SmallDisk> disk;
-  disk.emplace(m_userDir.filePath("disk"), 4 << 20);
+  disk.emplace(m_userDir.filePath("disk"), 4 << 20, 400);
   CopyCreationScripts(prog);
   WriteServerIni(prog);
   WriteScript(prog, "Gravlen", "exit 0\n");
@@ -677,7 +677,8 @@ TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
   SecondCompany();
   const QByteArray programBefore = ReadFileBytes(programIni), userBefore = ReadFileBytes(userIni);
 
-  // The disk filled to its last byte; where no disk can be mounted, a file-size limit instead.
+  // The disk filled to its last byte and its last free inode, so not even an empty file can be
+  // made beside a settings file; where no disk can be mounted, a file-size limit instead.
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   if (disk->Mounted()) {
@@ -685,6 +686,9 @@ TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldAndTheFilesStayWhole) {
     ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'b');
     while (ballast.write(block) == block.size() && ballast.flush()) {
+    }
+    for (int i = 0; QFile(m_userDir.filePath("disk/inode%1").arg(i)).open(QIODevice::WriteOnly);
+         ++i) {
     }
   } else {
     signal(SIGXFSZ, SIG_IGN);
