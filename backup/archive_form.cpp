@@ -162,9 +162,9 @@ void TArchiveForm::Step(int i, bool done) {
 }
 
 void TArchiveForm::Reconnect() {
+  // A failed step may leave the session in any state: the next work starts on a fresh one.
   try {
-    m_connection.Disconnect();
-    m_connection.Connect();
+    m_connection.Reconnect();
   } catch (const Exception&) {
   }
 }
