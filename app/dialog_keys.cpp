@@ -1,5 +1,6 @@
 #include "dialog_keys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 
 #include "app_globals.h"
+#include "beep.h"
 
 namespace {
 
@@ -117,11 +119,19 @@ bool ReadyToConfirm(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
     const auto* check = dynamic_cast<const TConfirmCheck*>(w);
     if (!check || !w->isVisibleTo(window) || !w->isEnabled() || check->ConfirmableText()) continue;
-    QApplication::beep();
+    Beep(w);
     w->setFocus(Qt::OtherFocusReason);
     return false;
   }
   return true;
+}
+
+bool ClosesWithoutSaving(const QObject* w) {
+  const auto* button = qobject_cast<const QAbstractButton*>(w);
+  if (!button) return false;
+  const QString caption = QString(button->text()).remove(u'&');
+  return caption == QStringLiteral("Bezárás") || caption == QStringLiteral("Mégsem") ||
+         caption == QStringLiteral("Kilépés");
 }
 
 void InstallDialogKeys(QDialog* dialog, std::function<void()> confirm,

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 // A control that can show a text not fit to be confirmed as it stands (a date edit holding
@@ -17,6 +18,11 @@ class TConfirmCheck {
 // true when every control of window shows what can be confirmed; otherwise a beep, the focus
 // goes to the first control that cannot, and false.
 bool ReadyToConfirm(QWidget* window);
+
+// Whether w is a button that closes its form without saving whatever a field holds, as Esc
+// does: one captioned "&Bezárás", "&Mégsem" or "&Kilépés". A field that refuses to be left
+// does not stop a click on it.
+bool ClosesWithoutSaving(const QObject* w);
 
 // The keys the dialogs share: F9 confirms; Enter moves to the next control when CrTabMode is
 // 1 and confirms when it is 2, but on a focused button presses that button in either mode; a

@@ -102,9 +102,12 @@ QString placementFile(const QWidget* form) {
   return PlacementFileName(ListDir(), ProgramFilePath(), formName(form));
 }
 
+// The position kept is the form's own (inside its frame): the window system is asked for that
+// position when the form opens again, whatever frame it then gives it.
 void savePlacement(QWidget* form) {
   if (ListDir().isEmpty()) return;
-  const WindowPlacement p{form->y(), form->x(), form->width(), form->height(), form->isMaximized()};
+  const QRect own = form->geometry();
+  const WindowPlacement p{own.y(), own.x(), own.width(), own.height(), form->isMaximized()};
   try {
     WritePlacement(placementFile(form), p);
   } catch (const EInOutError&) {
@@ -115,53 +118,6 @@ void savePlacement(QWidget* form) {
 void setStateKeepingOthers(QWidget* w, bool minimized) {
   const Qt::WindowStates s = w->windowState();
   w->setWindowState(minimized ? (s | Qt::WindowMinimized) : (s & ~Qt::WindowMinimized));
-}
-
-// The frame's margins around the form. A window the window manager has not yet framed (it
-// frames it once it is shown) is taken to get the frame the other forms have.
-QMargins frameMargins(const QWidget* form) {
-  if (form->windowFlags() & Qt::FramelessWindowHint) return {};
-  const auto margins = [](const QWidget* w) {
-    const QRect frame = w->frameGeometry();
-    const QRect inner = w->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
-  };
-  QMargins own = margins(form);
-  if (!own.isNull() || !form->isVisible()) return own;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != form && w->isVisible() && isForm(w) && !margins(w).isNull()) return margins(w);
-  return own;
-}
-
-// The screen a form opens on: a dialog that Qt centres on its parent opens on the parent's
-// screen, any other where most of it is.
-QScreen* screenOf(const QWidget* form) {
-  if (!form->testAttribute(Qt::WA_Moved) && form->parentWidget())
-    return form->parentWidget()->window()->screen();
-  if (QScreen* screen = QGuiApplication::screenAt(form->frameGeometry().center())) return screen;
-  return form->screen();
-}
-
-// The form's whole frame within the available geometry of its screen: made smaller where it is
-// larger (below the least size its layout asks for when it must), then moved in. A maximised,
-// full-screen or minimised form is the window system's to place.
-void keepOnScreen(QWidget* form) {
-  if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-    return;
-  const QMargins frame = frameMargins(form);
-  const QRect available = AvailableGeometry(screenOf(form));
-  const QRect fitted = FitOnScreen(QRect(form->pos(), form->size()), frame, available);
-  if (fitted.width() < form->minimumWidth() || fitted.height() < form->minimumHeight())
-    form->setMinimumSize(qMin(form->minimumWidth(), fitted.width()),
-                         qMin(form->minimumHeight(), fitted.height()));
-  if (fitted.size() != form->size()) form->resize(fitted.size());
-  if (fitted.topLeft() != form->pos()) {
-    const bool ownPosition = form->testAttribute(Qt::WA_Moved);
-    form->move(fitted.topLeft());
-    // Not a position of its own: a dialog Qt centres is centred again when shown again.
-    form->setAttribute(Qt::WA_Moved, ownPosition);
-  }
 }
 
 // Follows one registered form: saves its placement whenever it is hidden (closed, accepted or
@@ -213,59 +169,6 @@ class FormRegistration : public QObject {
   QWidget* m_form;
   QString m_name;
   QString m_helpFile;
-};
-
-// Keeps a form on the screen when it is shown and whenever the program moves or resizes it, or
-// the window system does as it shows it; the user's own moves are left alone. Every form set up
-// has one, also a second one of a name already registered.
-class ScreenKeeper : public QObject {
- public:
-  explicit ScreenKeeper(QWidget* form) : QObject(form), m_form(form) {
-    setObjectName(QLatin1String(kObjectName));
-    form->installEventFilter(this);
-  }
-  static constexpr char kObjectName[] = "zarnScreenKeeper";
-
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != m_form || g_inMinimizeRestore) return false;
-    switch (e->type()) {
-      case QEvent::Show:
-        if (!e->spontaneous()) {
-          // Before the window system shows it, and again once the form and Qt placed it.
-          keepOnScreen(m_form);
-          keepOnScreenLater();
-          m_sinceShown.start();
-        }
-        break;
-      case QEvent::Move:
-      case QEvent::Resize:
-        // The window system's own moves come just after the show (it frames and places the
-        // window); later ones are the user's.
-        if (m_form->isVisible() &&
-            (!e->spontaneous() || m_sinceShown.elapsed() < kWindowSystemPlacementMs))
-          keepOnScreenLater();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  static constexpr int kWindowSystemPlacementMs = 1000;
-
-  void keepOnScreenLater() {
-    if (m_queued) return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-      m_queued = false;
-      if (m_form->isVisible() && !g_inMinimizeRestore) keepOnScreen(m_form);
-    });
-  }
-
-  QWidget* m_form;
-  bool m_queued = false;
-  QElapsedTimer m_sinceShown;
 };
 
 double gridScale() {
@@ -387,9 +290,7 @@ void fitContents(QWidget* form) {
 
 void registerForm(QWidget* form, const QString& helpFile) {
   // On the screen also when a form of its name is open already and this one is not registered.
-  if (!form->findChild<QObject*>(QLatin1String(ScreenKeeper::kObjectName),
-                                 Qt::FindDirectChildrenOnly))
-    new ScreenKeeper(form);
+  KeepOnScreenWhenShown(form, [] { return g_inMinimizeRestore; });
   const QString name = formName(form);
   if (registeredIndex(name) >= 0 ||
       form->findChild<QObject*>(QLatin1String(FormRegistration::kObjectName),
@@ -398,9 +299,7 @@ void registerForm(QWidget* form, const QString& helpFile) {
   bool maximized = false;
   if (!ListDir().isEmpty()) {
     if (const auto saved = ReadPlacement(placementFile(form))) {
-      const QRect r = ApplyPlacement(QRect(form->pos(), form->size()), *saved);
-      form->move(r.topLeft());
-      form->resize(r.size());
+      form->setGeometry(ApplyPlacement(form->geometry(), *saved));
       maximized = saved->Maximized;
     }
   }
@@ -413,7 +312,7 @@ void registerForm(QWidget* form, const QString& helpFile) {
   // it. A form Qt places itself (centred on its parent) is placed when it is shown, and kept on
   // the screen then.
   form->resize(form->size());
-  keepOnScreen(form);
+  KeepOnScreen(form);
   // Last: moving a window ends its maximised state.
   if (maximized) form->setWindowState(form->windowState() | Qt::WindowMaximized);
 }

@@ -62,6 +62,10 @@ TFormUzeno::TFormUzeno(QWidget* parent) : QDialog(parent) {
   installEventFilter(this);
 
   SetHelpContexts(this, 1100);
+  // Sized for few lines before it takes its place: a box of the default window size would be
+  // placed as high as that size needs, above where it was closed.
+  FitMemo();
+  layout->activate();
   FormSetup(this, ColorOf(Style().HibaSzin), ColorOf(Style().HBetuSzin));
 }
 
@@ -79,6 +83,10 @@ void TFormUzeno::AddLine(const QString& line) {
   QTextBlockFormat centred;
   centred.setAlignment(Qt::AlignHCenter);
   all.mergeBlockFormat(centred);
+  FitMemo();
+}
+
+void TFormUzeno::FitMemo() {
   const int lineHeight = Memo1->fontMetrics().lineSpacing();
   Memo1->setFixedHeight(qBound(3, int(m_lines.size()) + 1, 20) * lineHeight +
                         2 * Memo1->frameWidth() + 8);

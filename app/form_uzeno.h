@@ -42,6 +42,8 @@ class TFormUzeno : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // The text area as high as the lines need (three at the least).
+  void FitMemo();
   void BtnCloseClick();
   int showModal();
 

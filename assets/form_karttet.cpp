@@ -84,6 +84,9 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
   };
   TableTETEL->AfterScroll = [this](TDataSet*) {
     if (ActionCode == QLatin1Char('M')) DBBrowser2->SetUpdateEnabled(true);
+    // Below the item list the form names the type of the row the list stands on.
+    const QString type = TableTETEL->FieldByName("TIPUS")->AsString();
+    LabelTipus->setText(ItemTypeRuleOf(type.isEmpty() ? QLatin1Char(' ') : type.at(0)).caption);
   };
   DataSource1 = new TDataSource(this);
   DataSource1->SetDataSet(TableTETEL);
@@ -132,7 +135,9 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
   g->addWidget(edit(DBESZOVEG, "DBESZOVEG", "SZOVEG"), row++, 1);
   g->addWidget(new QLabel(QStringLiteral("Mennyiség változás (+/-)"), PanelEdit), row, 0);
   g->addWidget(edit(DBEMENNYISEG, "DBEMENNYISEG", "MENNYISEG"), row++, 1);
-  const auto group = [&](const QString& title, TDBFTEDit*& inc, const char* incName,
+  // The amounts stand beside the item's data, so that the form is low enough to sit below the
+  // item list on a small screen.
+  const auto group = [&](int at, const QString& title, TDBFTEDit*& inc, const char* incName,
                          const char* incField, TDBFTEDit*& dec, const char* decName,
                          const char* decField, TDBFTEDit*& bal, const char* balName,
                          const char* balField) {
@@ -145,13 +150,13 @@ TFormkarttet::TFormkarttet(TUniSQLDatabase& database, QWidget* parent)
     bg->addWidget(edit(dec, decName, decField), 1, 1);
     bg->addWidget(edit(bal, balName, balField), 1, 2);
     bal->SetReadOnly(true);
-    g->addWidget(box, row++, 0, 1, 2);
+    g->addWidget(box, at, 2, 3, 1);
   };
-  group(QStringLiteral("Bruttó érték"), DBEBRUTTONOV, "DBEBRUTTONOV", "BRUTTONOV", DBEBRUTTOCSOK,
+  group(0, QStringLiteral("Bruttó érték"), DBEBRUTTONOV, "DBEBRUTTONOV", "BRUTTONOV", DBEBRUTTOCSOK,
         "DBEBRUTTOCSOK", "BRUTTOCSOK", DBEBRUTTO, "DBEBRUTTO", "BRUTTO");
-  group(QStringLiteral("Érték csökkenés Adó tv. szerint"), DBEECSNOV, "DBEECSNOV", "ECSNOV",
+  group(3, QStringLiteral("Érték csökkenés Adó tv. szerint"), DBEECSNOV, "DBEECSNOV", "ECSNOV",
         DBEECSCSOKK, "DBEECSCSOKK", "ECSCSOKK", DBEECS, "DBEECS", "ECS");
-  group(QStringLiteral("Érték csökkenés Számviteli tv. szrt."), DBEECSNSZ, "DBEECSNSZ", "ECSNSZ",
+  group(6, QStringLiteral("Érték csökkenés Számviteli tv. szrt."), DBEECSNSZ, "DBEECSNSZ", "ECSNSZ",
         DBEECSCSSZ, "DBEECSCSSZ", "ECSCSSZ", DBEECSSZ, "DBEECSSZ", "ECSSZ");
   g->addWidget(new QLabel(QStringLiteral("Nettó érték Adó tv. szrt.:"), PanelEdit), row, 0);
   g->addWidget(edit(DBENETTO, "DBENETTO", "NETTO"), row++, 1);

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -381,7 +382,6 @@ std::unique_ptr<TZipArchiveStream> TZipArchiveStream::Create(const QString& file
 
 std::unique_ptr<TZipArchiveStream> TZipArchiveStream::CreateEmpty() {
   std::unique_ptr<TZipArchiveStream> s(new TZipArchiveStream);
-  s->m_eoc = QByteArray(22, '\0');
   std::memcpy(s->m_eoc.data(), "PK\5\6", 4);
   return s;
 }
@@ -391,7 +391,7 @@ TZipArchiveStream::~TZipArchiveStream() = default;
 qint64 TZipArchiveStream::Read(char* buffer, qint64 count) {
   if (m_file) return m_file->read(buffer, count);
   qint64 n = qBound<qint64>(qint64(0), qMin<qint64>(count, 22 - m_position), qint64(22));
-  std::memcpy(buffer, m_eoc.constData() + m_position, n);
+  std::memcpy(buffer, m_eoc.data() + m_position, n);
   m_position += n;
   return n;
 }
@@ -413,15 +413,15 @@ qint64 TZipArchiveStream::LocateEnd() {
   // The validated end record, not the first signature that happens to fit.
   if (!file || ReadZipEndRecord(*file, dir) != 0) Fail(11011);
   if (!file->seek(dir.EocPosition)) Fail(11011);
-  m_eoc = file->read(22);
-  if (m_eoc.size() != 22 || !m_eoc.startsWith(QByteArray("PK\5\6", 4))) Fail(11011);
+  if (file->read(m_eoc.data(), 22) != 22 || std::memcmp(m_eoc.data(), "PK\5\6", 4) != 0)
+    Fail(11011);
   return dir.EocPosition;
 }
 
 void TZipArchiveStream::CopyEmpty(QIODevice& target) {
   Put32(m_eoc.data() + 16, uint32_t(target.size()));
   target.seek(target.size());
-  if (target.write(m_eoc) != 22) Fail(11030);
+  if (target.write(m_eoc.data(), 22) != 22) Fail(11030);
 }
 
 namespace {
@@ -450,9 +450,9 @@ void TZipArchiveStream::CopyArchiveTo(QIODevice& target) {
   target.seek(d0);
   const qint64 p0 = m_file->pos();
   const qint64 q = LocateEnd();
-  const uint16_t thisDisk = U16(m_eoc.constData() + 4);
-  const uint16_t entries = U16(m_eoc.constData() + 8);
-  const qint64 cdSize = U32(m_eoc.constData() + 12), cdOffset = U32(m_eoc.constData() + 16);
+  const uint16_t thisDisk = U16(m_eoc.data() + 4);
+  const uint16_t entries = U16(m_eoc.data() + 8);
+  const qint64 cdSize = U32(m_eoc.data() + 12), cdOffset = U32(m_eoc.data() + 16);
   const qint64 shift = q - (cdOffset + cdSize);
   if (shift < 0) Fail(11011);
   m_file->seek(p0);
@@ -487,8 +487,8 @@ void TZipArchiveStream::CopyDirectoryTo(QIODevice& target) {
   target.seek(target.size());
   const qint64 p0 = m_file->pos();
   const qint64 q = LocateEnd();
-  const uint16_t entries = U16(m_eoc.constData() + 8);
-  const qint64 cdSize = U32(m_eoc.constData() + 12), cdOffset = U32(m_eoc.constData() + 16);
+  const uint16_t entries = U16(m_eoc.data() + 8);
+  const qint64 cdSize = U32(m_eoc.data() + 12), cdOffset = U32(m_eoc.data() + 16);
   const qint64 shift = q - (cdOffset + cdSize);
   if (shift < 0) Fail(11011);
   m_file->seek(p0 + shift + cdOffset);
@@ -578,36 +578,36 @@ QByteArray SFXArchiveNameRecord(const QString& sourceFile) {
 
 namespace {
 
-// Reads exactly n bytes at pos of the image; false when any of them lies outside it.
-bool ReadImage(QIODevice& exe, qint64 pos, qint64 n, QByteArray& out) {
-  if (pos < 0 || n < 0 || pos + n > exe.size() || !exe.seek(pos)) return false;
-  out = exe.read(n);
-  return out.size() == n;
+// Reads the whole record out at pos of the image; false when any of it lies outside it.
+template <size_t N>
+bool ReadImage(QIODevice& exe, qint64 pos, std::array<char, N>& out) {
+  const qint64 n = qint64(N);
+  return pos >= 0 && pos + n <= exe.size() && exe.seek(pos) && exe.read(out.data(), n) == n;
 }
 
 }  // namespace
 
 void ReplaceIcon(QIODevice& exe, const QByteArray& ico) {
-  QByteArray dos, nt;
-  if (!ReadImage(exe, 0, 64, dos) || !dos.startsWith("MZ")) Fail(10902);
-  qint64 lfanew = U32(dos.constData() + 60);
-  if (!ReadImage(exe, lfanew, 248, nt) || !nt.startsWith(QByteArray("PE\0\0", 4))) Fail(10902);
-  const char* opt = nt.constData() + 24;
+  std::array<char, 64> dos;
+  std::array<char, 248> nt;
+  if (!ReadImage(exe, 0, dos) || std::memcmp(dos.data(), "MZ", 2) != 0) Fail(10902);
+  qint64 lfanew = U32(dos.data() + 60);
+  if (!ReadImage(exe, lfanew, nt) || std::memcmp(nt.data(), "PE\0\0", 4) != 0) Fail(10902);
+  const char* opt = nt.data() + 24;
   if (U16(opt) != 0x10B) Fail(10902);  // PE32 only
-  const uint16_t sections = U16(nt.constData() + 6);
-  const uint16_t optSize = U16(nt.constData() + 20);
+  const uint16_t sections = U16(nt.data() + 6);
+  const uint16_t optSize = U16(nt.data() + 20);
   const uint32_t resAddr = U32(opt + 96 + 2 * 8), resSize = U32(opt + 96 + 2 * 8 + 4);
   if (resAddr == 0 || resSize == 0) FailText("No resources found in executable.");
   qint64 secPos = lfanew + 24 + optSize;
   qint64 rawOffset = -1, rawSize = 0, virtualAddr = 0;
   for (int i = 0; i < sections; ++i) {
-    QByteArray sec;
-    if (!ReadImage(exe, secPos + 40 * i, 40, sec))
-      FailText("Error while reading executable sections.");
-    if (U32(sec.constData() + 12) == resAddr) {
+    std::array<char, 40> sec;
+    if (!ReadImage(exe, secPos + 40 * i, sec)) FailText("Error while reading executable sections.");
+    if (U32(sec.data() + 12) == resAddr) {
       virtualAddr = resAddr;
-      rawSize = U32(sec.constData() + 16);
-      rawOffset = U32(sec.constData() + 20);
+      rawSize = U32(sec.data() + 16);
+      rawOffset = U32(sec.data() + 20);
       break;
     }
   }
@@ -616,24 +616,24 @@ void ReplaceIcon(QIODevice& exe, const QByteArray& ico) {
 
   // The resource tree: icons (type 3), identifier 1, its first language. Every offset stays
   // inside the section, and no more than three levels are walked, so a looping tree ends.
-  auto readRes = [&](qint64 off, qint64 n, QByteArray& out) {
-    if (off < 0 || off + n > rawSize || !ReadImage(exe, rawOffset + off, n, out))
+  auto readRes = [&](qint64 off, auto& out) {
+    if (off < 0 || off + qint64(out.size()) > rawSize || !ReadImage(exe, rawOffset + off, out))
       FailText("Error while browsing resources.");
   };
-  QByteArray dataEntry;
+  std::array<char, 16> dataEntry;
   std::function<bool(qint64, int)> walk = [&](qint64 dirOff, int level) -> bool {
-    QByteArray head;
-    readRes(dirOff, 16, head);
-    int count = U16(head.constData() + 12) + U16(head.constData() + 14);
+    std::array<char, 16> head;
+    readRes(dirOff, head);
+    int count = U16(head.data() + 12) + U16(head.data() + 14);
     for (int i = 0; i < count; ++i) {
-      QByteArray entry;
-      readRes(dirOff + 16 + 8 * i, 8, entry);
-      uint32_t id = U32(entry.constData()), off = U32(entry.constData() + 4);
+      std::array<char, 8> entry;
+      readRes(dirOff + 16 + 8 * i, entry);
+      uint32_t id = U32(entry.data()), off = U32(entry.data() + 4);
       if (off & 0x80000000u) {
         bool descend = (level == 0 && id == 3) || (level == 1 && (id & 0xFFFF) == 1) || level >= 2;
         if (descend && level < 2 && walk(off & 0x7FFFFFFFu, level + 1)) return true;
       } else {
-        readRes(off, 16, dataEntry);
+        readRes(off, dataEntry);
         return true;
       }
     }
@@ -641,7 +641,7 @@ void ReplaceIcon(QIODevice& exe, const QByteArray& ico) {
   };
   if (!walk(0, 0)) FailText("No icon resources found in executable.");
 
-  const uint32_t dataAddr = U32(dataEntry.constData()), dataSize = U32(dataEntry.constData() + 4);
+  const uint32_t dataAddr = U32(dataEntry.data()), dataSize = U32(dataEntry.data() + 4);
   const qint64 filePos = rawOffset - virtualAddr + dataAddr;
   if (ico.size() < 6 || U16(ico.constData()) != 0 || U16(ico.constData() + 2) != 1 ||
       U16(ico.constData() + 4) < 1)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -110,7 +111,7 @@ class TZipArchiveStream {
   qint64 LocateEnd();
   void CopyEmpty(QIODevice& target);
 
-  QByteArray m_eoc;
+  std::array<char, 22> m_eoc{};
   std::unique_ptr<QIODevice> m_file;
   qint64 m_position = 0;
   QString m_fileName;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -531,18 +532,18 @@ int TZipSpan::WriteSpan(const QString& inFileName, const QString& outFileName, b
     qint64 pos = 0;
     for (int i = 0; i < count; ++i) {
       CheckCancel();
-      QByteArray header = m_in.read(30);
-      if (header.size() != 30) Fail(11012);
-      if (!header.startsWith(QByteArray("PK\3\4", 4))) Fail(11014);
-      qint64 nameLen = U16(header.constData() + 26), extraLen = U16(header.constData() + 28);
+      std::array<char, 30> header;
+      if (m_in.read(header.data(), 30) != 30) Fail(11012);
+      if (std::memcmp(header.data(), "PK\3\4", 4) != 0) Fail(11014);
+      qint64 nameLen = U16(header.data() + 26), extraLen = U16(header.data() + 28);
       QByteArray rest = m_in.read(nameLen + extraLen);
       if (rest.size() != nameLen + extraLen) Fail(11012);
       // The entry is the one whose directory header points here, whatever its name.
       TMZipData& d = list.Items(list.IndexOfHeader(dir.Eoc.ThisDiskNo, pos));
       m_engine.ReportMessage(
           0, ZipLoadStr(10105) + SetSlash(QString::fromUtf8(rest.left(nameLen)), false));
-      QByteArray unit = header + rest;
-      qint64 data = qint64(d.ComprSize) + ((U16(header.constData() + 6) & 8) ? 16 : 0);
+      const QByteArray unit = QByteArray(header.data(), 30) + rest;
+      qint64 data = qint64(d.ComprSize) + ((U16(header.data() + 6) & 8) ? 16 : 0);
       if (!useXProgress)
         m_engine.ReportProgress(NewFile, SetSlash(QString::fromUtf8(rest.left(nameLen)), false),
                                 unit.size() + data);

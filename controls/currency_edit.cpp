@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "beep.h"
 #include "form_calculator.h"
 #include "format_settings.h"
 #include "ui_services.h"
@@ -81,7 +82,7 @@ void TCurrencyEdit::ParseText() {
   double value = m_value;
   m_parseError = !ParseAmount(text(), value);
   if (m_parseError) {
-    QApplication::beep();
+    Beep(this);
     Ui().MessageBox(QStringLiteral("Hibás szám"), QStringLiteral("Hiba"), MsgType::Error, mbOK);
   } else {
     m_value = value;

@@ -1,10 +1,10 @@
 #include "custom_date_edit.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "beep.h"
 #include "date_button.h"
 #include "form_napt_top.h"
 #include "format_settings.h"
@@ -43,7 +43,7 @@ bool TCustomDateEdit::ConfirmableText() const {
 
 void TCustomDateEdit::Popup() {
   if (!CanPopup()) {
-    QApplication::beep();
+    Beep(this);
     return;
   }
   TFormNaptTop form(this);
@@ -62,7 +62,7 @@ void TCustomDateEdit::keyPressEvent(QKeyEvent* event) {
   // The mask takes digits and skips over a typed separator; anything else is refused aloud.
   const QString text = event->text();
   if (!text.isEmpty() && text[0].isPrint() && !text[0].isDigit() && text[0] != u'.') {
-    QApplication::beep();
+    Beep(this);
     return;
   }
   QLineEdit::keyPressEvent(event);

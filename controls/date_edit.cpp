@@ -1,7 +1,6 @@
 #include "date_edit.h"
 
-#include <QApplication>
-
+#include "beep.h"
 #include "format_settings.h"
 
 TdateEdit::TdateEdit(QWidget* owner) : TCustomDateEdit(owner, false) {}
@@ -29,7 +28,7 @@ TExitEdit::Leave TdateEdit::Leaving() {
   if (!IsEmptyText(text)) {
     QDate date;
     if (!ReadDate(text, date)) {
-      QApplication::beep();
+      Beep(this);
       return Leave::Refuse;
     }
     SetValue(date);

@@ -1,7 +1,6 @@
 #include "db_combo_box.h"
 
-#include <QApplication>
-
+#include "beep.h"
 #include "field.h"
 
 TDBComboBox::TDBComboBox(QWidget* owner) : QComboBox(owner) {
@@ -17,9 +16,7 @@ TDBComboBox::TDBComboBox(QWidget* owner) : QComboBox(owner) {
   UpdateReadOnly();
 }
 
-TDBComboBox::~TDBComboBox() {
-  m_dataLink.ClearHandlers();
-}
+TDBComboBox::~TDBComboBox() { m_dataLink.ClearHandlers(); }
 
 void TDBComboBox::SetDataSource(TDataSource* dataSource) {
   m_dataLink.SetDataSource(dataSource);
@@ -74,7 +71,7 @@ void TDBComboBox::UpdateData() {
 void TDBComboBox::Chosen(int index) {
   if (m_showing) return;
   if (m_dataLink.ReadOnly() || !m_dataLink.Edit()) {
-    QApplication::beep();
+    Beep(this);
     DataChange();
     return;
   }

@@ -1,8 +1,8 @@
 #include "db_date_edit.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
+#include "beep.h"
 #include "exceptions.h"
 #include "format_settings.h"
 #include "ui_services.h"
@@ -17,9 +17,7 @@ TDBDateEdit::TDBDateEdit(QWidget* owner) : TCustomDateEdit(owner, true) {
   UpdateReadOnly();
 }
 
-TDBDateEdit::~TDBDateEdit() {
-  m_dataLink.ClearHandlers();
-}
+TDBDateEdit::~TDBDateEdit() { m_dataLink.ClearHandlers(); }
 
 void TDBDateEdit::SetDataSource(TDataSource* dataSource) {
   m_dataLink.SetDataSource(dataSource);
@@ -62,7 +60,7 @@ QDate TDBDateEdit::PopupDate() const {
 void TDBDateEdit::Picked(const QDate& date) {
   // The picked day is typing too: without an editing dataset it could not be written back.
   if (!m_dataLink.Edit()) {
-    QApplication::beep();
+    Beep(this);
     return;
   }
   setText(DateToStr(date));
@@ -75,7 +73,7 @@ TExitEdit::Leave TDBDateEdit::Leaving() {
   const QString text = Text();
   QDate date;
   if (!IsEmptyText(text) && !ReadDate(text, date)) {
-    QApplication::beep();
+    Beep(this);
     return Leave::Refuse;
   }
   try {
@@ -98,7 +96,7 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (ChangesText(event) && !m_dataLink.Edit()) {
-    QApplication::beep();
+    Beep(this);
     return;
   }
   TCustomDateEdit::keyPressEvent(event);

@@ -1,8 +1,8 @@
 #include "db_edit.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
+#include "beep.h"
 #include "edit_mask.h"
 #include "exceptions.h"
 #include "field.h"
@@ -36,9 +36,7 @@ TDBEdit::TDBEdit(QWidget* owner) : TExitEdit(owner) {
   UpdateReadOnly();
 }
 
-TDBEdit::~TDBEdit() {
-  m_dataLink.ClearHandlers();
-}
+TDBEdit::~TDBEdit() { m_dataLink.ClearHandlers(); }
 
 void TDBEdit::SetDataSource(TDataSource* dataSource) {
   m_dataLink.SetDataSource(dataSource);
@@ -85,7 +83,7 @@ void TDBEdit::UpdateData() { m_dataLink.Field()->SetText(text()); }
 
 bool TDBEdit::StartEditing() {
   if (m_dataLink.ReadOnly() || !isEnabled() || !m_dataLink.Edit()) {
-    QApplication::beep();
+    Beep(this);
     return false;
   }
   m_dataLink.Modified();
@@ -118,7 +116,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool printable = !typed.isEmpty() && typed[0].isPrint();
   if (printable && !IsValidFieldChar(m_dataLink.Field(), typed[0])) {
-    QApplication::beep();
+    Beep(this);
     return;
   }
   if (ChangesText(event) && !StartEditing()) return;

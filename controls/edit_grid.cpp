@@ -1,11 +1,11 @@
 #include "edit_grid.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
 
+#include "beep.h"
 #include "currency_edit.h"
 #include "date_edit.h"
 #include "edit_mask.h"
@@ -430,7 +430,7 @@ void TEditGrid::DeleteRow(int row) {
 bool TEditGrid::InsertRow(int row) {
   // The last row's values are kept: it moves into a new row when it holds any.
   if (!RowEmpty(m_lastRow) && !AddRow()) {
-    QApplication::beep();
+    Beep(m_scrollBox);
     return false;
   }
   for (int r = m_lastRow; r > row; --r)

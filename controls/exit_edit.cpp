@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "dialog_keys.h"
+
 TExitEdit::TExitEdit(QWidget* owner) : QLineEdit(owner) {}
 
 namespace {
@@ -15,7 +17,8 @@ bool windowSwitch(Qt::FocusReason reason) {
 
 // Eats the click whose press took the focus away from an edit that refused to be left: the
 // press is being delivered when the leave is refused, so the button under it must not act.
-// Any other input first (a key, a wheel turn) ends it.
+// A button that closes the form without saving acts all the same (the edit keeps its text
+// and stores nothing). Any other input first (a key, a wheel turn) ends it.
 class RefusedClick : public QObject {
  public:
   static void Eat() {
@@ -30,6 +33,10 @@ class RefusedClick : public QObject {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
+        if (ClosesWithoutSaving(receiver)) {
+          Done();
+          return false;
+        }
         m_pressed = true;
         // A box the refusal showed took the release meanwhile: no release of this press comes.
         if (QGuiApplication::mouseButtons() == Qt::NoButton) Done();

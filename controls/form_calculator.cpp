@@ -1,6 +1,5 @@
 #include "form_calculator.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "beep.h"
 #include "form_setup.h"
 #include "format_settings.h"
 
@@ -154,7 +154,7 @@ void TFormCalculator::Evaluate() {
   TapeLine(Edit1->text() + QStringLiteral(" ="));
   double x = 0;
   if (!TextToFloat(Edit1->text(), x)) {
-    QApplication::beep();
+    Beep(Edit1);
     TapeLine(Edit1->text() + QStringLiteral(" *** "));
     return;
   }
@@ -173,7 +173,7 @@ void TFormCalculator::Evaluate() {
         m_accumulator = 0;
         Edit1->setText(QStringLiteral("Error"));
         TapeLine(QStringLiteral("Error *** "));
-        QApplication::beep();
+        Beep(Edit1);
         return;
       }
       m_accumulator = m_accumulator / x;
@@ -191,7 +191,7 @@ void TFormCalculator::Operator(QChar op) {
   if (TextToFloat(Edit1->text(), value))
     m_accumulator = value;
   else
-    QApplication::beep();
+    Beep(Edit1);
   Edit1->clear();
   if (ListBox1->count() >= 1) ListBox1->item(0)->setText(QString());
   if (ListBox1->count() >= 2) ListBox1->item(1)->setText(QString());
@@ -214,7 +214,7 @@ void TFormCalculator::MemoryStep(int sign) {
   double x = 0;
   // A display that is no number leaves the memory as it was.
   if (!TextToFloat(Edit1->text(), x)) {
-    QApplication::beep();
+    Beep(Edit1);
     return;
   }
   m_memory += sign * x;

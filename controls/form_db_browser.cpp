@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -294,6 +295,7 @@ void TFormDBBrowser::EditRow(bool inserting) {
   PanelGombok->setEnabled(false);
   if (form->isVisible()) form->hide();
   form->setEnabled(true);
+  form->setAttribute(Qt::WA_ShowWithoutActivating, false);  // it takes the keys now
   for (;;) {
     if (form->exec() != QDialog::Accepted) {
       try {
@@ -526,6 +528,17 @@ void TFormDBBrowser::TitleClick(int column) {
 }
 
 bool TFormDBBrowser::eventFilter(QObject* watched, QEvent* event) {
+  // The window system framed or placed the data form below the list: both are placed again
+  // with its frame as it is.
+  if (watched == DataForm && m_dataFormFlagsSaved && event->spontaneous() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize) && DataForm->isVisible() &&
+      !DataForm->isModal() && !m_placeQueued) {
+    m_placeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_placeQueued = false;
+      if (DataForm && DataForm->isVisible() && !DataForm->isModal()) PlaceDataForm();
+    });
+  }
   if (watched != DBGrid ||
       (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
     return QDialog::eventFilter(watched, event);
@@ -575,28 +588,50 @@ void TFormDBBrowser::ShowSplitDataForm() {
     m_dataFormFlags = form->windowFlags();
     m_dataFormFlagsSaved = true;
     form->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    form->installEventFilter(this);
   }
+  // Shown below the list, it leaves the keyboard to the list.
+  form->setAttribute(Qt::WA_ShowWithoutActivating);
   form->setEnabled(false);
   PlaceDataForm();
   form->show();
+  // Once the list stands where it opens; and as a window system that frames the two around
+  // where they stand sends no event for that, again a while later with their frames as they are.
+  for (int ms : {0, 200, 1000})
+    QTimer::singleShot(ms, this, [this] {
+      if (DataForm && DataForm->isVisible() && !DataForm->isModal()) PlaceDataForm();
+    });
 }
 
 void TFormDBBrowser::PlaceDataForm() {
-  if (!SplitWindow || !DataForm) return;
-  // The list and the data form below it share the screen: the list is cut and moved up so that
-  // the data form fits below it, as far as the list can shrink (the data form is kept on the
-  // screen by the per-form setup, over the list if it must).
+  // A list not yet shown has no place of its own yet.
+  if (!SplitWindow || !DataForm || !isVisible()) return;
+  // The list and the data form below it share the screen: the list keeps room for
+  // kSplitListRows rows, the data form gets the rest (no more than its own height, no less than
+  // its layout needs), and the list is moved up so that the data form fits below it.
   const QRect available = AvailableGeometry(screen());
-  const int frameHeight = frameGeometry().height() - height();
-  const int below = DataForm->height() + frameHeight;
-  const int most = qMin(available.height() - 30, available.height() - below);
-  if (frameGeometry().height() > most) resize(width(), qMax(1, most - frameHeight));
+  const QMargins listMargins = FrameMargins(this);
+  const QMargins dataMargins = FrameMargins(DataForm);
+  const int listFrame = listMargins.top() + listMargins.bottom();
+  const int dataFrame = dataMargins.top() + dataMargins.bottom();
+  const int rowsNeed = height() - DBGrid->viewport()->height() +
+                       kSplitListRows * DBGrid->verticalHeader()->defaultSectionSize();
+  const int listLeast = qMax(minimumSizeHint().height(), rowsNeed);
+  const int dataHeight =
+      qMax(DataForm->minimumSizeHint().height(),
+           qMin(DataForm->height(), available.height() - listLeast - listFrame - dataFrame));
+  // The frames: the list's, then the data form's right under it, as wide.
+  QRect list(FrameTopLeft(this), size());
+  const int listMost = available.height() - dataHeight - dataFrame - listFrame;
+  if (list.height() > listMost) list.setHeight(qMax(listLeast, listMost));
   const int bottom = available.y() + available.height();
-  if (frameGeometry().bottom() + 1 + below > bottom)
-    move(x(), qMax(available.y(), bottom - below - frameGeometry().height()));
-  const QRect frame = frameGeometry();
-  DataForm->move(frame.left(), frame.bottom() + 1);
-  DataForm->resize(frame.width(), DataForm->height());
+  if (list.top() + list.height() + listFrame + dataHeight + dataFrame > bottom)
+    list.moveTop(qMax(available.y(), bottom - dataHeight - dataFrame - list.height() - listFrame));
+  PlaceFrame(this, list);
+  PlaceFrame(DataForm, QRect(list.left(), list.top() + list.height() + listFrame,
+                             list.width() + listMargins.left() + listMargins.right() -
+                                 dataMargins.left() - dataMargins.right(),
+                             dataHeight));
 }
 
 void TFormDBBrowser::moveEvent(QMoveEvent* event) {
@@ -614,7 +649,11 @@ void TFormDBBrowser::done(int result) {
     form->hide();
     form->setEnabled(true);
   }
-  if (QDialog* form = DataForm; form && m_dataFormFlagsSaved) form->setWindowFlags(m_dataFormFlags);
+  if (QDialog* form = DataForm; form && m_dataFormFlagsSaved) {
+    form->removeEventFilter(this);
+    form->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    form->setWindowFlags(m_dataFormFlags);
+  }
   m_dataFormFlagsSaved = false;
   m_find.reset();
   if (m_filterActive) EndFilter(true);  // the table's own filter again for its next user

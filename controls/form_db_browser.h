@@ -111,6 +111,8 @@ class TFormDBBrowser : public QDialog, public TDBBrowserProperties {
   void BeginCommand(const QString& status);
   void EndCommand();
   void EditRow(bool inserting);
+  // Rows the list keeps in view with the data form below it.
+  static constexpr int kSplitListRows = 5;
   void PlaceDataForm();
   void ShowSplitDataForm();
   void EndFilter(bool reopen);
@@ -126,4 +128,5 @@ class TFormDBBrowser : public QDialog, public TDBBrowserProperties {
   QString m_sortField;
   Qt::WindowFlags m_dataFormFlags;  // the data form's own, while it is split under the list
   bool m_dataFormFlagsSaved = false;
+  bool m_placeQueued = false;  // a placement of the data form waits for the event loop
 };

@@ -402,7 +402,7 @@ CsvImportResult CsvImport::Run(const QList<CsvTableChoice>& tables, const CsvImp
         if (path.isEmpty()) {
           Ui().ShowMessage2(CsvFileText(options.dir, choice.table),
                             QStringLiteral("Fájl nem létezik!"));
-        } else if (!planned.clear && !connection->IsEmpty(choice.table) &&
+        } else if (options.stepMessages && !planned.clear && !connection->IsEmpty(choice.table) &&
                    !Ui().AskYesNo(
                        QStringLiteral("A ") + choice.table + QStringLiteral(" tábla nem üres"),
                        QStringLiteral("Az új sorok a meglévők mellé kerülnek!"),

@@ -76,18 +76,19 @@ struct CsvImportOptions {
   CsvTerminator terminator = CsvTerminator::Semicolon;
   bool skipFirstLine = false;
   bool deleteFiles = false;  // delete each loaded file after the commit
-  bool stepMessages = true;  // ask before emptying a table, tell each table loaded
+  // Ask before emptying a table or adding to a non-empty one, tell each table loaded.
+  bool stepMessages = true;
 };
 
 enum class CsvImportResult { Done, Refused, NothingToDo };
 
-// The import of the CSV form. Questions come first (emptying a table, adding to a non-empty
-// one), missing files are told and their tables left alone; then every chosen table is emptied
-// and loaded in one transaction on a connection of its own, the only one that allows
-// LOAD DATA LOCAL, and whose handler serves nothing but the file being loaded. A warning of the
-// server (a missing or extra field, a value its column refuses) fails like an error: all is
-// rolled back and the message names the file and the line. Files are deleted only after the
-// commit. All messages go through Ui().
+// The import of the CSV form. Questions come first (with step messages: emptying a table,
+// adding to a non-empty one), missing files are told and their tables left alone; then every
+// chosen table is emptied and loaded in one transaction on a connection of its own, the only
+// one that allows LOAD DATA LOCAL, and whose handler serves nothing but the file being
+// loaded. A warning of the server (a missing or extra field, a value its column refuses) fails
+// like an error: all is rolled back and the message names the file and the line. Files are
+// deleted only after the commit. All messages go through Ui().
 class CsvImport {
  public:
   // settings: the company connection whose server, user and database are used.

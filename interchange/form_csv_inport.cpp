@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "dialog_keys.h"
 #include "dos_takeover.h"
 #include "exceptions.h"
+#include "file_lookup.h"
 #include "form_licensz.h"
 #include "form_setup.h"
 #include "ui_services.h"
@@ -138,7 +140,13 @@ void TFormCSVinport::BtndoksiClick() {
   TFormLicensz viewer(this);
   viewer.setWindowTitle(QStringLiteral("Adatbázis táblák"));
   viewer.PanelGpl->hide();
-  viewer.LoadFromFile(QStringLiteral("create/create.sql"));
+  const QString file = QDir::current().absoluteFilePath(QStringLiteral("create/create.sql"));
+  if (!viewer.LoadFromFile(file)) {
+    Ui().ShowMessage2(file, FindExistingPath(file).isEmpty()
+                                ? QStringLiteral("Fájl nem található")
+                                : QStringLiteral("A fájl nem olvasható"));
+    return;
+  }
   viewer.exec();
 }
 

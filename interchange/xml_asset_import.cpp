@@ -645,7 +645,8 @@ void XmlAssetReader::FinishAsset() {
     item.SORSZAM = card[i].SORSZAM;
   }
   a.BESZKELT = MasterDate(dates.BESZKELT);
-  a.AKTKELT = MasterDate(dates.AKTKELT);
+  // AKTKELT stays the file's ECSSTART: the activation item carries the same date, and an asset
+  // without NETTO has no card to take it from.
   a.ELADAS = MasterDate(dates.ELADAS);
   a.SLEJTEZ = MasterDate(dates.SLEJTEZ);
 

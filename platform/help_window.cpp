@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QUrl>
 
+#include "screen_size.h"
 #include "ui_services.h"
 
 HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
@@ -10,6 +11,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
   setWindowFlags(Qt::Window);
   setOpenExternalLinks(true);
   resize(720, 560);
+  KeepOnScreenWhenShown(this);
   connect(this, &QTextBrowser::sourceChanged, this, [this] {
     setWindowTitle(documentTitle().isEmpty() ? QStringLiteral("Súgó") : documentTitle());
   });

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "exceptions.h"
 #include "file_lookup.h"
+#include "text_file.h"
 
 namespace {
 
@@ -15,15 +17,32 @@ QString withSlash(QString dir) {
   return dir;
 }
 
-// Copies the files of from that are missing under to; existing files are kept.
-void copyMissing(const QString& from, const QString& to) {
+// Puts the installed file source at target when target is missing or differs from it; a copy
+// that cannot be written is left as it was, for the next start to try again.
+void refresh(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return;
+  const QByteArray installed = in.readAll();
+  QFile current(target);
+  if (current.open(QIODevice::ReadOnly) && current.readAll() == installed) return;
+  current.close();
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  try {
+    TextFile out(target);
+    out.Rewrite();
+    out.WriteBytes(installed);
+    out.Close();
+  } catch (const EInOutError&) {
+  }
+}
+
+// The files of from under to, each where it already lies whatever the case of its name.
+void refreshAll(const QString& from, const QString& to) {
   QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString source = it.next();
-    const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-    if (QFileInfo::exists(target)) continue;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::copy(source, target);
+    const QString target = ResolvePath(to, QDir(from).relativeFilePath(source));
+    refresh(source, target);
   }
 }
 
@@ -43,7 +62,7 @@ QString ResolveProgramDir(const QString& programFile) {
          {exeDir, QDir::cleanPath(exeDir + QStringLiteral("/../share/zarn"))}) {
       const QString source = FindExistingPath(base + QLatin1Char('/') + sub);
       if (source.isEmpty() || !QFileInfo(source).isDir()) continue;
-      copyMissing(source, data + QLatin1Char('/') + sub);
+      refreshAll(source, data + QLatin1Char('/') + sub);
       break;
     }
   }
@@ -51,8 +70,7 @@ QString ResolveProgramDir(const QString& programFile) {
   for (const QString& base : {exeDir, QDir::cleanPath(exeDir + QStringLiteral("/../share/zarn"))}) {
     const QString guide = FindExistingPath(base + QStringLiteral("/zarn.rtf"));
     if (guide.isEmpty()) continue;
-    if (!QFileInfo::exists(data + QStringLiteral("/zarn.rtf")))
-      QFile::copy(guide, data + QStringLiteral("/zarn.rtf"));
+    refresh(guide, ResolvePath(data, QStringLiteral("zarn.rtf")));
     break;
   }
   return withSlash(data);

@@ -7,6 +7,7 @@
 
 #include "exceptions.h"
 #include "report_document.h"
+#include "screen_size.h"
 #include "ui_services.h"
 
 TReportPreview::TReportPreview(TReportDocument& document, QPrinter* printer, QWidget* parent)
@@ -25,6 +26,8 @@ TReportPreview::TReportPreview(TReportDocument& document, QPrinter* printer, QWi
     bar->addAction(ActionPdf);
   }
   resize(900, 1000);
+  // Smaller where the screen is.
+  KeepOnScreenWhenShown(this);
 }
 
 void TReportPreview::paint(QPrinter* printer) {

@@ -54,10 +54,11 @@ void SeekAsset(TLastItems& items, const TUniSQLQuery& kartfej) {
   if (!kartfej.IsEmpty()) items.Seek(kartfej.FieldByName(QStringLiteral("LELTSZAM"))->AsString());
 }
 
-// Columns of the lists, in design pixels of a 620 wide page.
-constexpr TWBounds kLsz{8, 1, 50, 16}, kMegnev{60, 1, 150, 16}, kBeszkelt{212, 1, 62, 16},
-    kMennyiseg{276, 1, 30, 16}, kBrutto{308, 1, 88, 16}, kEcssz{398, 1, 88, 16},
-    kNettosz{488, 1, 88, 16}, kLast{580, 1, 40, 16};
+// Columns of the lists, in design pixels of a 620 wide page. The amounts are wide enough for
+// "999 999 999.99" in bold, and stand apart by more than a blank.
+constexpr TWBounds kLsz{8, 1, 50, 16}, kMegnev{60, 1, 128, 16}, kBeszkelt{190, 1, 62, 16},
+    kMennyiseg{254, 1, 26, 16}, kBrutto{283, 1, 94, 16}, kEcssz{383, 1, 94, 16},
+    kNettosz{483, 1, 94, 16}, kLast{580, 1, 40, 16};
 
 void AddColumnTitles(TWBand& band, int top, const char* lastTitle) {
   auto at = [top](TWBounds b) {

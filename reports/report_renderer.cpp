@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 #include "app_globals.h"
 #include "program_runner.h"
@@ -12,8 +13,9 @@ namespace {
 
 const QString kRendererName = QStringLiteral("Gravlen");
 
+// Empty: RunAndWait itself.
 TRunAndWait& runAndWait() {
-  static TRunAndWait run = &RunAndWait;
+  static TRunAndWait run;
   return run;
 }
 
@@ -26,19 +28,29 @@ bool runRenderer(const QStringList& arguments) {
                     QStringLiteral("HIBA!"), MsgType::Error);
     return false;
   }
-  if (runAndWait()(program, arguments)) return true;
-  Ui().MessageBox(QStringLiteral("A jelentés megjelenítő program hibával fejeződött be: ") +
-                      program + u' ' + arguments.join(u' '),
-                  QStringLiteral("HIBA!"), MsgType::Error);
+  bool succeeded = false;
+  QStringList reasons;  // the renderer's own complaints, from its standard error
+  if (runAndWait()) {
+    succeeded = runAndWait()(program, arguments);
+  } else {
+    const RunResult result = RunAndWaitWith(program, arguments, RunOptions{});
+    succeeded = result.succeeded;
+    const QString own = kRendererName + QStringLiteral(": ");
+    for (const QString& line : result.errorLines.split(u'\n'))
+      if (line.startsWith(own)) reasons << line.mid(own.size());
+  }
+  if (succeeded) return true;
+  QString text = QStringLiteral("A jelentés megjelenítő program hibával fejeződött be: ") +
+                 program + u' ' + arguments.join(u' ');
+  if (!reasons.isEmpty()) text += u'\n' + reasons.join(u'\n');
+  Ui().MessageBox(text, QStringLiteral("HIBA!"), MsgType::Error);
   return false;
 }
 
 }  // namespace
 
 TRunAndWait SetRendererRunAndWait(TRunAndWait run) {
-  TRunAndWait previous = runAndWait();
-  runAndWait() = run ? std::move(run) : TRunAndWait(&RunAndWait);
-  return previous;
+  return std::exchange(runAndWait(), std::move(run));
 }
 
 QString RendererProgram() {

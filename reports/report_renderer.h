@@ -23,7 +23,8 @@ QString RendererProgram();
 
 // The renderer on userDir + name + ".xml", its ".def" and ".frm" found in userDir; returns
 // when the renderer has closed. A renderer that cannot be started or ends with an error is
-// reported through the UI services, and the result is false.
+// reported through the UI services, with the reason the renderer gave on its standard error,
+// and the result is false.
 bool ShowReport(const QString& userDir, const QString& name);
 // The renderer's printer and page setup, kept in userDir for later prints; reported the same.
 bool RendererPrinterSetup(const QString& userDir);

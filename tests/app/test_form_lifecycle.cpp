@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 #include "form_db_browser.h"
 #include "form_ds_export.h"
 #include "form_fej.h"
+#include "form_karttet.h"
 #include "form_setup.h"
 #include "formceg.h"
 #include "gui_test_util.h"
@@ -322,9 +324,45 @@ TEST_F(FormLifecycle, EveryFormOpensWhollyOnTheScreen) {
     // The program's own window first: it was moved there.
     onScreen(m_form.get(), "main form");
     EXPECT_EQ(ForEachMenuForm([&](QWidget* w, const QString& row, bool) { onScreen(w, row); }), 35);
-    ForEachAssetListForm(onScreen);
+    ForEachAssetListForm([&](QWidget* w, const QString& row) {
+      onScreen(w, row);
+      // A list with its preview below keeps five rows in view.
+      if (auto* list = dynamic_cast<TFormDBBrowser*>(w); list && list->SplitWindow) {
+        const QTableView* grid = list->DBGrid;
+        EXPECT_GE(grid->viewport()->height(), 5 * grid->verticalHeader()->defaultSectionSize())
+            << row.toStdString();
+      }
+    });
   }
   Globals().GridScale = userScale;
+}
+
+// The item form below the item list names the type of the row the list stands on.
+TEST_F(FormLifecycle, TheItemListsPreviewNamesTheRowsType) {
+  QStringList named;
+  Open("Kere&sés", "", [&](QWidget* w) {
+    auto* list = dynamic_cast<TFormDBBrowser*>(w);
+    ASSERT_NE(list, nullptr);
+    list->DataSet()->First();
+    OnNextModal([&](QWidget* asset) {
+      OnNextModal([&](QWidget* w2) {
+        auto* items = static_cast<TFormDBBrowser*>(w2);
+        auto* preview = dynamic_cast<TFormkarttet*>(items->DataForm.data());
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(preview->isVisible());
+        named << preview->LabelTipus->text();
+        PressKey(items->DBGrid, Qt::Key_Down);
+        named << preview->LabelTipus->text();
+        PressKey(items->DBGrid, Qt::Key_Up);
+        named << preview->LabelTipus->text();
+        items->reject();
+      });
+      static_cast<TFormFej*>(asset)->BtnTetelek->click();
+      static_cast<QDialog*>(asset)->reject();
+    });
+    PressKey(list->DBGrid, Qt::Key_F4);
+  });
+  EXPECT_EQ(named, (QStringList{"Beszerzés", "Aktiválás", "Beszerzés"}));
 }
 
 // The asset list's forms: a changed asset with its rates, the item list and an item, the

@@ -116,17 +116,26 @@ TEST_F(FormSetupTest, PlacementSurvivesCloseAcceptAndReject) {
   int i = 0;
   for (const auto& closeIt : closers) {
     const QString name = QStringLiteral("FormClose%1").arg(i++);
+    QRect left;  // the form's own geometry as it was closed
     {
       auto form = makeForm(name);
       form->show();
       form->move(210, 120);
       form->resize(333, 222);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+      left = form->geometry();
       closeIt(*form);
     }
     ASSERT_TRUE(QFile::exists(placementOf(name))) << name.toStdString();
-    auto again = makeForm(name);
-    EXPECT_EQ(again->pos(), QPoint(210, 120)) << name.toStdString();
-    EXPECT_EQ(again->size(), QSize(333, 222)) << name.toStdString();
+    // Opened and closed again: it comes back where it was each time.
+    for (int round = 0; round < 2; ++round) {
+      auto again = makeForm(name);
+      EXPECT_EQ(again->geometry(), left) << name.toStdString();
+      again->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(again.get()));
+      EXPECT_EQ(again->geometry(), left) << name.toStdString();
+      closeIt(*again);
+    }
   }
 }
 
@@ -145,7 +154,7 @@ TEST_F(FormSetupTest, SavedPlacementIsFittedAndPulledBackOnScreen) {
   for (const auto& c : cases) {
     WriteFileBytes(placementOf("FormProba"), c.file);
     auto form = makeForm();
-    EXPECT_EQ(QRect(form->pos(), form->size()), c.expected) << c.file.constData();
+    EXPECT_EQ(form->geometry(), c.expected) << c.file.constData();
     EXPECT_EQ(form->windowState().testFlag(Qt::WindowMaximized), c.maximized) << c.file.constData();
   }
 }
@@ -260,6 +269,14 @@ TEST_F(FormSetupTest, F1OpensTheFormsPageAndTellsAMissingOne) {
     QTest::keyClick(&form, Qt::Key_F1);
     if (HelpWindow* window = pages.Window(); window && window->isVisible()) {
       shown << window->source().toLocalFile() + " " + window->windowTitle();
+      // Wholly on the 1024x768 screen, frame and all, also when placed low as it opens (as a
+      // window manager may place a new window).
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+      window->move(400, 500);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return QRect(0, 0, 1024, 768).contains(window->frameGeometry()); }, 2000))
+          << window->frameGeometry().x() << "," << window->frameGeometry().y();
+      EXPECT_NE(window->frameGeometry(), window->geometry());
       window->close();
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "gui_test_util.h"
 #include "program_runner.h"
 #include "qt_ui_services.h"
+#include "screen_size.h"
 #include "scripted_ui.h"
 
 namespace {
@@ -191,4 +193,26 @@ TEST(FormUzeno, RealExitQuestionEndsTheMessageLoopOnYes) {
   EXPECT_TRUE(messageReturned);
   EXPECT_EQ(questions, 2);
   SetUi(previous);
+}
+
+// Each question box of a series opens where the first one did: the place it is closed at is
+// where the next one opens, on a 1024x768 screen, whatever the height of the text.
+TEST(FormUzeno, EachQuestionOpensWhereTheFirstDid) {
+  InstallFormEventFilter();
+  QTemporaryDir programDir;
+  InitListDir(programDir.path() + "/");
+  FakeScreenSize screen(QSize(1024, 768));
+  QList<QRect> opened;
+  for (int i = 0; i < 3; ++i) {
+    OnNextModal([&](QWidget* w) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+      QTest::qWait(20);
+      opened << w->geometry();
+      asUzeno(w)->BtnNo->click();
+    });
+    TFormUzeno::AskYesNo("Akarja most aktiválni?", QString(), QString(), "Aktiválás");
+  }
+  ASSERT_EQ(opened.size(), 3);
+  EXPECT_EQ(opened[1], opened[0]);
+  EXPECT_EQ(opened[2], opened[0]);
 }

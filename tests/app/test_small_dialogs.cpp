@@ -181,8 +181,9 @@ TEST(TextFileViewer, PrintsThroughThePrintDialog) {
   QString offered;
   PrintToFileInNextDialog(pdf, &offered);
   print->click();
-  if (QPrinterInfo::availablePrinterNames().isEmpty())
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     EXPECT_EQ(offered, QDir::home().filePath(QString::fromUtf8("Szöveg fájl megjelenitő.pdf")));
+  }
   QProcess text;
   text.start("pdftotext", {pdf, "-"});
   ASSERT_TRUE(text.waitForFinished(30000));

@@ -87,7 +87,9 @@ TEST(StartSettings, TheConnectionSettingsFileIsTheOwnersOnly) {
     const QByteArray unchanged = QFile::exists(ini) ? ReadFileBytes(ini) : QByteArray();
     c.write();
     EXPECT_EQ(mode(), 0600u);
-    if (c.before.startsWith("[INI]\r\nHOST=h")) EXPECT_EQ(ReadFileBytes(ini), unchanged);
+    if (c.before.startsWith("[INI]\r\nHOST=h")) {
+      EXPECT_EQ(ReadFileBytes(ini), unchanged);
+    }
   }
   // A file without a password keeps the usual mode.
   const QString other = dir.filePath("wrprint.ini");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -7,11 +9,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <future>
 
 #include "app_globals.h"
 #include "balance_recalc.h"
+#include "beep.h"
 #include "date_edit.h"
 #include "form_ecs_torol.h"
 #include "form_ecssz_lis.h"
@@ -288,6 +292,47 @@ TEST_F(RunForms, OnlyTheDateShownIsRunAndANoDateRunsNothing) {
               "2005-06-30");
   }
   EXPECT_EQ(renderer.size(), 3);
+}
+
+// An impossible date is refused with a beep that is also seen (the date flashes); "&Bezárás"
+// and the window's close button close the form all the same, and nothing runs.
+TEST_F(RunForms, CloseButtonsCloseWhateverTheDateHolds) {
+  const struct {
+    const char* way;
+    std::function<void(TFormECSszamito&)> close;
+  } ways[] = {
+      {"a click on &Bezárás",
+       [](TFormECSszamito& form) { QTest::mouseClick(form.BtnMegsem, Qt::LeftButton); }},
+      {"the window's close button",
+       [](TFormECSszamito& form) {
+         QCloseEvent close;
+         QApplication::sendEvent(form.windowHandle(), &close);
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    TFormECSszamito form(db.Db());
+    bool refused = false;
+    bool flashed = false;
+    OnNextModal([&](QWidget*) {
+      TypeText(&form, "2025.02.30");
+      QTest::mouseClick(form.BtnOK, Qt::LeftButton);
+      refused = form.isVisible() && form.dateEdit1->hasFocus();
+      const auto* flash = form.dateEdit1->findChild<QWidget*>(kBeepFlashName);
+      flashed = flash && flash->isVisible();
+      w.close(form);
+      // A close that did nothing must not leave the test waiting.
+      QTimer::singleShot(2000, &form, [&] { form.done(2); });
+    });
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(flashed);
+    EXPECT_EQ(form.dateEdit1->Text(), "2025.02.30");
+  }
+  EXPECT_EQ(Count("KARTTET WHERE TIPUS = '4'"), "0");
+  EXPECT_EQ(Count("SZAMITAS"), "0");
+  EXPECT_TRUE(renderer.isEmpty());
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('\n').toStdString();
 }
 
 // The person reads each message of the run at leisure; meanwhile another workstation posts an

@@ -512,7 +512,7 @@ TEST_F(BackupForms, APlainZipOnTheFloppyRestoresChosenInTheFileDialogEveryWay) {
 // The program's file dialog asked to start on the floppy ("a:\\", "A:") starts in its folder.
 TEST_F(BackupForms, AFileDialogStartingOnTheFloppyOpensItsFolder) {
   MapA();
-  for (const QString& start : {"a:\\", "A:"}) {
+  for (const QString& start : QStringList{"a:\\", "A:"}) {
     QString shown;
     OnNextModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);

@@ -262,7 +262,9 @@ TEST_F(FileSplitterTest, AStagedSetLeavesTheEarlierOneWholeUntilItIsWhole) {
     s.Split();
     EXPECT_EQ(ReadFileBytes(Path("floppy/X.SPL")), "earlier part") << c.kind;
     EXPECT_EQ(ReadFileBytes(Path("floppy/x.txt")), "earlier description") << c.kind;
-    if (!c.takeOut) EXPECT_EQ(files(), (QStringList{"X.SPL", "x.txt"})) << c.kind;
+    if (!c.takeOut) {
+      EXPECT_EQ(files(), (QStringList{"X.SPL", "x.txt"})) << c.kind;
+    }
   }
 
   MapA();

@@ -526,8 +526,9 @@ TEST_F(RestoreTest, TheProgramKilledDuringTheDumpOrTheReloadLeavesNothingBehindT
     for (int i = 0; i < 300 && !QFile::exists(prog + "tool.pid"); ++i) QThread::msleep(100);
     ASSERT_TRUE(QFile::exists(prog + "tool.pid"));
     const qint64 tool = ReadFileBytes(prog + "tool.pid").trimmed().toLongLong();
-    if (work == "reload")
+    if (work == "reload") {
       EXPECT_TRUE(Snapshot().contains("ZARNDAT001_TOLTES"));  // killed in the middle of it
+    }
     ::kill(pid_t(program.processId()), SIGKILL);
     program.waitForFinished(10000);
     for (int i = 0; i < 100 && running(tool); ++i) QThread::msleep(100);

@@ -235,17 +235,26 @@ TEST_F(CsvImportTest, QuestionsComeFirstAndDecideEachTable) {
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("PONTOSOK.CSV"))));
 }
 
-TEST_F(CsvImportTest, WithoutStepMessagesTablesAreEmptiedUnaskedAndNothingIsTold) {
-  db.Exec(QStringLiteral("INSERT INTO KULCSOK VALUES ('1', 2001, 10, 20)"));
+// Without step messages nothing is asked: a table is emptied when its box says so, and a
+// non-empty table that is not emptied gets the file's rows beside its own.
+TEST_F(CsvImportTest, WithoutStepMessagesNothingIsAskedNorTold) {
+  db.Exec(
+      QStringLiteral("INSERT INTO KULCSOK VALUES ('1', 2001, 10, 20); "
+                     "INSERT INTO PONTOSOK VALUES ('2001-01-01', '2001-12-31', 'I')"));
   Write(QStringLiteral("KULCSOK.CSV"), "2\t2002\t5\t6\r\n3\t2003\t5\t6\r\n");
+  Write(QStringLiteral("PONTOSOK.CSV"), "2002-01-01\t2002-12-31\tN\r\n");
   ScriptedUi ui;
   CsvImportOptions options;
   options.stepMessages = false;
   options.terminator = CsvTerminator::Tab;
-  EXPECT_EQ(Run(Only(QStringLiteral("KULCSOK"), true), options), CsvImportResult::Done);
-  EXPECT_TRUE(ui.Calls().isEmpty());
+  const QList<CsvTableChoice> tables{{QStringLiteral("KULCSOK"), true, true},
+                                     {QStringLiteral("PONTOSOK"), true, false}};
+  EXPECT_EQ(Run(tables, options), CsvImportResult::Done);
+  EXPECT_TRUE(ui.Calls().isEmpty()) << ui.Texts().join('|').toStdString();
   EXPECT_EQ(Rows(db, QStringLiteral("select LELTSZAM, EV, KULCS from KULCSOK order by 1")),
             (QStringList{"2|2002|5", "3|2003|5"}));
+  EXPECT_EQ(Rows(db, QStringLiteral("select PDATUM1, PDATUM2, PONTOS from PONTOSOK order by 1")),
+            (QStringList{"2001.01.01|2001.12.31|I", "2002.01.01|2002.12.31|N"}));
 }
 
 TEST_F(CsvImportTest, TheServerGetsTheFileNameAndQuotesEscaped) {

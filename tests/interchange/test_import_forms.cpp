@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include "app_globals.h"
 #include "codepage.h"
 #include "dos_takeover.h"
 #include "form_csv_inport.h"
+#include "form_licensz.h"
 #include "form_xml_input.h"
 #include "gui_test_util.h"
 #include "import_test_util.h"
@@ -75,6 +77,7 @@ class ImportForms : public ::testing::Test {
 TEST_F(ImportForms, TakeOverRunsTheConverterAndLoadsWhatItWrote) {
   InstallConverter();
   WriteFileBytes(dosDir + QStringLiteral("/ECS2CSV.EXE"), "old exe");
+  db.Exec(QStringLiteral("INSERT INTO KULCSOK VALUES ('1', 2001, 10, 20)"));
   ScriptedUi ui;
   ui.Answer(dosDir);
   QString shownDir;
@@ -92,9 +95,11 @@ TEST_F(ImportForms, TakeOverRunsTheConverterAndLoadsWhatItWrote) {
             "REM\n" + dosDir.toUtf8() + "/\n");
   EXPECT_FALSE(QFile::exists(dosDir + QStringLiteral("/ECS2CSV.EXE")));
   EXPECT_EQ(ReadFileBytes(dosDir + QStringLiteral("/ecs2csv.exe")), "new exe");
-  for (const char* table : {"CEG", "KARTFEJ", "KARTTET", "KULCSOK", "PONTOSOK"})
+  for (const char* table : {"CEG", "KARTFEJ", "KARTTET", "PONTOSOK"})
     EXPECT_EQ(Count(table), 1) << table;
   EXPECT_EQ(db.Value(QStringLiteral("select CEGNEV from CEG")), QStringLiteral("Gépész Kft"));
+  // Without step messages the rows go beside those of a non-empty table unasked.
+  EXPECT_EQ(Count("KULCSOK"), 2);
   EXPECT_EQ(ui.Calls().size(), 1);  // the input box only
 }
 
@@ -168,6 +173,33 @@ TEST_F(ImportForms, CsvFormTicksAllAndImportsWithItsBoxes) {
   EXPECT_EQ(db.Value(QStringLiteral("select LELTSZAM from KULCSOK")), "00012");
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(form.LabelPONTOSOK->styleSheet(), QStringLiteral("color: green;"));
+}
+
+// "Tábla szerkezetek" shows the creation script of the program directory, found whatever the
+// case of its name, or says that it is missing.
+TEST_F(ImportForms, TableStructuresShowTheScriptOrSayItIsMissing) {
+  const QString savedCurrent = QDir::currentPath();
+  QDir::setCurrent(programDir);
+  ScriptedUi ui;
+  TFormCSVinport form(db.Db(), db.Db());
+  form.show();
+  QTest::mouseClick(form.Btndoksi, Qt::LeftButton);
+  EXPECT_EQ(ui.Texts(), QStringList{QDir(programDir).absoluteFilePath("create/create.sql") +
+                                    QStringLiteral("\nFájl nem található")});
+
+  WriteFileBytes(programDir + "Create/Create.sql", "CREATE TABLE IF NOT EXISTS CEG (\r\n");
+  QString shown;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = dynamic_cast<TFormLicensz*>(w);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Adatbázis táblák"));
+    shown = viewer->RichEdit1->toPlainText().trimmed();
+    viewer->reject();
+  });
+  QTest::mouseClick(form.Btndoksi, Qt::LeftButton);
+  QDir::setCurrent(savedCurrent);
+  EXPECT_EQ(shown, QStringLiteral("CREATE TABLE IF NOT EXISTS CEG ("));
+  EXPECT_EQ(ui.Calls().size(), 1);
 }
 
 TEST_F(ImportForms, XmlFormTellsMissingFileAndTheCount) {

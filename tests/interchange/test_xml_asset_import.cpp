@@ -146,22 +146,24 @@ TEST_F(XmlImportTest, EdgeCasesOfTheSource) {
     const char* what;
     const char* attributes;
     const char* inner;
-    const char* master;  // BESZKELT|ELHASZNA|first year|rate
+    const char* master;  // BESZKELT|AKTKELT|ELHASZNA|first year|rate
     int items;
   } cases[] = {
-      {"last century", "BESZERZES=\"98.11.30\" KULCS=\"8\"", "<NETTO/>", "1998.11.30|12|1998|8", 1},
+      {"last century", "BESZERZES=\"98.11.30\" KULCS=\"8\"", "<NETTO/>", "1998.11.30||12|1998|8",
+       1},
       {"in one sum", "BESZERZES=\"05.01.10\" AMORTIP=\"4\" KULCS=\"33\"", "<NETTO/>",
-       "2005.01.10|1|2005|-1", 1},
-      {"no rate", "BESZERZES=\"05.01.10\"", "<NETTO/>", "2005.01.10|5|2005|0", 1},
+       "2005.01.10||1|2005|-1", 1},
+      {"no rate", "BESZERZES=\"05.01.10\"", "<NETTO/>", "2005.01.10||5|2005|0", 1},
       {"a depreciation of 0 written without decimals dates the write-off",
        "BESZERZES=\"05.01.10\" ECSSTART=\"05.01.10\" KULCS=\"50\"",
        "<ESEMENY DATUM=\"2005.12.31\" ECS=\"0\"/><ELOZOEVECS>10,00</ELOZOEVECS><NETTO></NETTO>",
-       "2005.01.10|2|2005|50", 3},
-      {"no NETTO: no items", "BESZERZES=\"05.01.10\"", "<BESZERTEK>5</BESZERTEK>",
-       "2005.01.10|5|2005|0", 0},
+       "2005.01.10|2005.01.10|2|2005|50", 3},
+      {"no NETTO: no items, the activation date kept",
+       "BESZERZES=\"05.01.10\" ECSSTART=\"05.02.01\"", "<BESZERTEK>5</BESZERTEK>",
+       "2005.01.10|2005.02.01|5|2005|0", 0},
       {"two-letter model, attribute names as whole words",
        "XLELTSZAM=\"9\" BESZERZES=\"05.01.10\" TIPUS=\"AB\" XKULCS=\"1\" KULCS=\"25\"", "<NETTO/>",
-       "2005.01.10|4|2005|25", 1},
+       "2005.01.10||4|2005|25", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,8 +172,8 @@ TEST_F(XmlImportTest, EdgeCasesOfTheSource) {
                                 QString::fromUtf8(c.inner)))),
               1);
     EXPECT_EQ(
-        Rows(db, QStringLiteral("select BESZKELT, ELHASZNA, min(EV), min(KULCS) from "
-                                "KARTFEJ, KULCSOK where KARTFEJ.LELTSZAM = '7' group by 1, 2")),
+        Rows(db, QStringLiteral("select BESZKELT, AKTKELT, ELHASZNA, min(EV), min(KULCS) from "
+                                "KARTFEJ, KULCSOK where KARTFEJ.LELTSZAM = '7' group by 1, 2, 3")),
         QStringList{QString::fromUtf8(c.master)});
     EXPECT_EQ(Items(QStringLiteral("7")).size(), c.items);
   }

@@ -69,12 +69,32 @@ TEST_F(SystemInfo, ProgramDirIsTheProgramsWhenWritableWithScripts) {
   qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
   WriteFileBytes(dir.filePath("share/zarn/create/create.sql"), "scripts");
   WriteFileBytes(dir.filePath("share/zarn/help/1.html"), "help");
-  WriteFileBytes(home.filePath("zarn/help/1.html"), "kept");
   WriteFileBytes(dir.filePath("share/zarn/zarn.rtf"), "guide");
-  const QString resolved = ResolveProgramDir(dir.filePath("usrbin/zarn"));
-  qunsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(resolved, home.filePath("zarn") + "/");
+  // What the user has there besides the shipped files.
+  WriteFileBytes(home.filePath("zarn/ZARN.INI"), "[INI]\r\n");
+  WriteFileBytes(home.filePath("zarn/help/sajat.html"), "own page");
+  WriteFileBytes(home.filePath("zarn/anna/ZARN.INI"), "[USERINI]\r\n");
+  const QString program = dir.filePath("usrbin/zarn");
+  EXPECT_EQ(ResolveProgramDir(program), home.filePath("zarn") + "/");
   EXPECT_EQ(ReadFileBytes(home.filePath("zarn/create/create.sql")), "scripts");
-  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/help/1.html")), "kept");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/help/1.html")), "help");
   EXPECT_EQ(ReadFileBytes(home.filePath("zarn/zarn.rtf")), "guide");
+
+  // A newer version installed: its files replace the user's copies, also one whose name the
+  // user's copy writes in another case; the user's own files stay.
+  ASSERT_TRUE(QFile::rename(home.filePath("zarn/help/1.html"), home.filePath("zarn/help/1.HTML")));
+  WriteFileBytes(dir.filePath("share/zarn/create/create.sql"), "new scripts");
+  WriteFileBytes(dir.filePath("share/zarn/help/1.html"), "new help");
+  WriteFileBytes(dir.filePath("share/zarn/help/2.html"), "new page");
+  WriteFileBytes(dir.filePath("share/zarn/zarn.rtf"), "new guide");
+  EXPECT_EQ(ResolveProgramDir(program), home.filePath("zarn") + "/");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/create/create.sql")), "new scripts");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/help/1.HTML")), "new help");
+  EXPECT_FALSE(QFile::exists(home.filePath("zarn/help/1.html")));
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/help/2.html")), "new page");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/zarn.rtf")), "new guide");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/ZARN.INI")), "[INI]\r\n");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/help/sajat.html")), "own page");
+  EXPECT_EQ(ReadFileBytes(home.filePath("zarn/anna/ZARN.INI")), "[USERINI]\r\n");
 }

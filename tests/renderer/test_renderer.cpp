@@ -12,12 +12,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "codepage.h"
 #include "printer_settings.h"
 #include "report_document.h"
 #include "report_preview.h"
 #include "sample_report.h"
+#include "screen_size.h"
 #include "scripted_ui.h"
 #include "test_util.h"
 
@@ -174,12 +176,30 @@ TEST_F(RendererTest, ExitCodesTellWhatWentWrong) {
   for (const auto& c : cases) {
     const RunResult r = run(gravlen, c.arguments);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
-    if (c.exitCode == 2) EXPECT_TRUE(r.err.contains("Gravlen: ")) << r.err.toStdString();
+    if (c.exitCode == 2) {
+      EXPECT_TRUE(r.err.contains("Gravlen: ")) << r.err.toStdString();
+    }
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("a.pdf")));
   EXPECT_TRUE(QFile::exists(dir.filePath("b.pdf")));
   EXPECT_EQ(ReadFileBytes(dir.filePath("other")), "someone's own");
   EXPECT_TRUE(QFileInfo(dir.filePath("soft.pdf")).isSymLink());
+}
+
+// On a 1024x768 screen the preview, designed larger, opens wholly on it, frame and all.
+TEST_F(RendererTest, PreviewOpensWhollyOnASmallScreen) {
+  writeSample();
+  TReportDocument document;
+  document.Load(userDir + "leltliskltsh.xml", userDir);
+  QPrinter printer(QPrinter::HighResolution);
+  FakeScreenSize small(QSize(1024, 768));
+  TReportPreview preview(document, &printer);
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  const QRect screen(0, 0, 1024, 768);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(preview.frameGeometry()); }, 2000))
+      << preview.frameGeometry().y() << " " << preview.frameGeometry().height();
+  EXPECT_NE(preview.frameGeometry(), preview.geometry());  // the frame counted
 }
 
 // The preview opens on the first page of the report; the screenshot is kept beside the tests.

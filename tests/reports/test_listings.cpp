@@ -206,6 +206,40 @@ TEST_F(Listings, LargeAmountsOverlapNoNeighbour) {
   }
 }
 
+// Totals of nine digits in bold: each stands apart from the next by clearly more than the blank
+// inside an amount.
+TEST_F(Listings, InventoryTotalsStandApart) {
+  db.Exec(
+      "UPDATE KARTTET SET BRUTTONOV = BRUTTONOV * 60, BRUTTOCSOK = BRUTTOCSOK * 60, "
+      "ECSNSZ = ECSNSZ * 60, ECSCSSZ = ECSCSSZ * 60, ECSNOV = ECSNOV * 60, "
+      "ECSCSOKK = ECSCSOKK * 60");
+  RecalcAllBalances(db.Db());
+  WriteLeltlisReport(db.Db(), All(), false, false, "proba", UserDir());
+  const QStringList totals{"105 000 000.00", "40 500 000.00", "64 500 000.00"};
+  EXPECT_EQ(Values("leltszamlist", "WField8") + Values("leltszamlist", "WField9") +
+                Values("leltszamlist", "WField10"),
+            totals);
+  const QList<PdfWord> words = ReportPdfWords(UserDir(), "leltszamlist");
+  const auto label = std::find_if(words.begin(), words.end(),
+                                  [](const PdfWord& w) { return w.text == "Összesen:"; });
+  ASSERT_NE(label, words.end());
+  QList<PdfWord> line;
+  for (const PdfWord& w : words)
+    if (w.page == label->page && qAbs(w.box.center().y() - label->box.center().y()) < 2 &&
+        w.box.left() > label->box.right())
+      line << w;
+  std::sort(line.begin(), line.end(),
+            [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+  QStringList texts;
+  for (const PdfWord& w : line) texts << w.text;
+  ASSERT_EQ(texts.join(' '), totals.join(' '));
+  const double blank = line[1].box.left() - line[0].box.right();  // inside "105 000 000.00"
+  for (const int first : {3, 6}) {  // "40" and "64" begin the next amounts
+    const double apart = line[first].box.left() - line[first - 1].box.right();
+    EXPECT_GT(apart, 3 * blank) << texts[first].toStdString();
+  }
+}
+
 TEST_F(Listings, CostLocationCardsComeByLocation) {
   TKartonInput input = Cards();
   ASSERT_TRUE(WriteKartonKoltshReport(db.Db(), input, UserDir()));

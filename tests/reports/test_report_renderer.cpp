@@ -91,23 +91,39 @@ TEST_F(RendererLaunchTest, FailuresAreToldToTheUser) {
   EXPECT_TRUE(ui.Calls().isEmpty());
 }
 
-// The real renderer ends with an error on a report whose files are missing or cut short, and
-// the user is told.
-TEST_F(RendererLaunchTest, RealRendererReportsAMissingOrCutReport) {
+// The real renderer, started as the listings start it, ends with an error on a report whose
+// files are missing or damaged, and the user is told its own reason.
+TEST_F(RendererLaunchTest, RealRendererTellsWhyAReportCannotBeShown) {
   Globals().ProgramDir = BinDir() + '/';
   QDir().mkpath(userDir);
   TSampleReport sample;
   sample.AddGoldenRows();
-  sample.Write(userDir, "R");
-  const QByteArray frm = ReadFileBytes(userDir + "R.frm");
-  WriteFileBytes(userDir + "R.frm", frm.left(frm.lastIndexOf("<block ID=\"")));
-  for (const char* name : {"nincs", "R"}) {
-    SCOPED_TRACE(name);
+  for (const char* name : {"CUT", "DATA"}) sample.Write(userDir, name);
+  const QByteArray frm = ReadFileBytes(userDir + "CUT.frm");
+  WriteFileBytes(userDir + "CUT.frm", frm.left(frm.lastIndexOf("<block ID=\"")));
+  // A line the data file cannot hold, as its third.
+  QList<QByteArray> data = ReadFileBytes(userDir + "DATA.xml").split('\n');
+  data.insert(2, "<SZEMET>\r");
+  WriteFileBytes(userDir + "DATA.xml", data.join('\n'));
+  const struct {
+    const char* name;
+    QString reason;
+  } cases[] = {
+      {"nincs", userDir + "nincs.def Fájl nem található"},
+      {"CUT", "Hibás jelentésfájl: " + userDir + "CUT.frm, "},
+      {"DATA", "Hibás adatfájl: " + userDir + "DATA.xml, 3. sor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ui.Clear();
-    EXPECT_FALSE(ShowReport(userDir, name));
-    EXPECT_EQ(ui.Texts().size(), 1);
-    EXPECT_TRUE(ui.Texts().value(0).contains(QStringLiteral("hibával fejeződött be")))
-        << ui.Texts().join(u'\n').toStdString();
+    EXPECT_FALSE(ShowReport(userDir, c.name));
+    ASSERT_EQ(ui.Calls().size(), 1);
+    EXPECT_EQ(ui.Calls()[0].caption, "HIBA!");
+    const QStringList lines = ui.Texts()[0].split('\n');
+    ASSERT_EQ(lines.size(), 2) << ui.Texts()[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("A jelentés megjelenítő program hibával fejeződött be: ") +
+                            BinDir() + "/Gravlen " + userDir + c.name + ".xml " + userDir);
+    EXPECT_TRUE(lines[1].startsWith(c.reason)) << lines[1].toStdString();
   }
 }
 

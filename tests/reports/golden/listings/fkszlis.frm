@@ -41,32 +41,32 @@ Számviteli törvény szerint
 Leltári sz.
 </inline-sequence>
 </block>
-<block  top="62" left="60" width="150" height="16" border-width="0">
+<block  top="62" left="60" width="128" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="left">
 Megnevezés
 </inline-sequence>
 </block>
-<block  top="62" left="212" width="62" height="16" border-width="0">
+<block  top="62" left="190" width="62" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="left">
 Beszerzés
 </inline-sequence>
 </block>
-<block  top="62" left="276" width="30" height="16" border-width="0">
+<block  top="62" left="254" width="26" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 Menny.
 </inline-sequence>
 </block>
-<block  top="62" left="308" width="88" height="16" border-width="0">
+<block  top="62" left="283" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 Bruttó érték
 </inline-sequence>
 </block>
-<block  top="62" left="398" width="88" height="16" border-width="0">
+<block  top="62" left="383" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 Écs
 </inline-sequence>
 </block>
-<block  top="62" left="488" width="88" height="16" border-width="0">
+<block  top="62" left="483" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 Nettó érték
 </inline-sequence>
@@ -83,32 +83,32 @@ Kontírsz.
 [WField1]
 </inline-sequence>
 </block>
-<block  top="1" left="60" width="150" height="16" border-width="0">
+<block  top="1" left="60" width="128" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="left">
 [WField2]
 </inline-sequence>
 </block>
-<block  top="1" left="212" width="62" height="16" border-width="0">
+<block  top="1" left="190" width="62" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="left">
 [WField3]
 </inline-sequence>
 </block>
-<block  top="1" left="276" width="30" height="16" border-width="0">
+<block  top="1" left="254" width="26" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 [WField4]
 </inline-sequence>
 </block>
-<block  top="1" left="308" width="88" height="16" border-width="0">
+<block  top="1" left="283" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 [WField5]
 </inline-sequence>
 </block>
-<block  top="1" left="398" width="88" height="16" border-width="0">
+<block  top="1" left="383" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 [WField6]
 </inline-sequence>
 </block>
-<block  top="1" left="488" width="88" height="16" border-width="0">
+<block  top="1" left="483" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" text-align="right">
 [WField7]
 </inline-sequence>
@@ -125,17 +125,17 @@ Kontírsz.
 Kontírszám összesen:
 </inline-sequence>
 </block>
-<block  top="3" left="308" width="88" height="16" border-width="0">
+<block  top="3" left="283" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" font-wight="bold"  text-align="right">
 [WField12]
 </inline-sequence>
 </block>
-<block  top="3" left="398" width="88" height="16" border-width="0">
+<block  top="3" left="383" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" font-wight="bold"  text-align="right">
 [WField13]
 </inline-sequence>
 </block>
-<block  top="3" left="488" width="88" height="16" border-width="0">
+<block  top="3" left="483" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" font-wight="bold"  text-align="right">
 [WField14]
 </inline-sequence>
@@ -147,17 +147,17 @@ Kontírszám összesen:
 Összesen:
 </inline-sequence>
 </block>
-<block  top="3" left="308" width="88" height="16" border-width="0">
+<block  top="3" left="283" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" font-wight="bold"  text-align="right">
 [WField9]
 </inline-sequence>
 </block>
-<block  top="3" left="398" width="88" height="16" border-width="0">
+<block  top="3" left="383" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" font-wight="bold"  text-align="right">
 [WField10]
 </inline-sequence>
 </block>
-<block  top="3" left="488" width="88" height="16" border-width="0">
+<block  top="3" left="483" width="94" height="16" border-width="0">
 <inline-sequence font-family="Arial" font-size="8" font-wight="bold"  text-align="right">
 [WField11]
 </inline-sequence>
