@@ -44,16 +44,21 @@ void TakeLocks(TUniSQLDatabase& database, const QString& statement, const QStrin
                const std::function<void()>& again = {}) {
   Run(database, QStringLiteral("SET @zarn_lock_wait = @@SESSION.lock_wait_timeout, "
                                "SESSION lock_wait_timeout = 1"));
+  // A session opened again meanwhile (the old one ended) has no such variable: its own wait is
+  // the server's default.
+  const QString own =
+      QStringLiteral("CAST(IFNULL(@zarn_lock_wait, @@GLOBAL.lock_wait_timeout) AS UNSIGNED)");
   struct Restore {
     TUniSQLDatabase& database;
+    const QString& own;
     ~Restore() {
       try {
-        Run(database, QStringLiteral("SET SESSION lock_wait_timeout = @zarn_lock_wait"));
+        Run(database, QStringLiteral("SET SESSION lock_wait_timeout = ") + own);
       } catch (const Exception&) {
         // A lost connection takes its session's setting with it.
       }
     }
-  } restore{database};
+  } restore{database, own};
   try {
     Run(database, statement);
     return;
@@ -65,7 +70,7 @@ void TakeLocks(TUniSQLDatabase& database, const QString& statement, const QStrin
   // The server ends the wait before the client's read time-out would take it for a lost server.
   const int limit = std::max(1, TUniSQLDatabase::ReadWriteTimeout() - 5);
   Run(database,
-      QStringLiteral("SET SESSION lock_wait_timeout = LEAST(@zarn_lock_wait, %1)").arg(limit));
+      QStringLiteral("SET SESSION lock_wait_timeout = LEAST(%1, %2)").arg(own).arg(limit));
   try {
     Run(database, statement);
   } catch (const EDatabaseError& e) {

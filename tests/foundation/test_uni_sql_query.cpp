@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "exceptions.h"
 #include "scripted_ui.h"
@@ -480,4 +482,76 @@ TEST(Transaction, AWaitForAnotherWorkstationShowsTheWaitCursorAndATimeOutNamesTh
   TUniSQLDatabase::SetTimeouts(0, 0);
   RunStatements(*other, "unlock tables");
   EXPECT_EQ(t.Value("select count(*) from T"), "2");
+}
+
+// The session of a guard waiting for another workstation's locks ends after the first short
+// wait (the server restarted or ended it). A table lock or a transaction, which then hold
+// nothing, wait again on the new session and do their work; a locked work is over and says that
+// nothing changed. Either way the new session keeps its own wait.
+TEST(Transaction, ASessionEndedWhileWaitingForLocksLeavesNoUnexplainedError) {
+  TestDatabase t;
+  ASSERT_TRUE(t.Ok());
+  t.Exec("create table T (A int) engine=InnoDB");
+  const auto other = t.Connect();
+  const QString own = ValueOn(t.Db(), "select @@GLOBAL.lock_wait_timeout");
+  // Ends the session as the wait cursor shows, between the first wait and the second.
+  struct SessionEndingUi : ScriptedUi {
+    std::function<void()> atWait;
+    void BusyCursor(bool on) override {
+      ScriptedUi::BusyCursor(on);
+      if (on && atWait) std::exchange(atWait, nullptr)();
+    }
+  } ui;
+  enum class Guard { LockedWork, TableLock, Transaction };
+  const struct {
+    Guard guard;
+    const char* stored;  // nullptr: EConnectionLost
+  } cases[] = {
+      {Guard::LockedWork, nullptr},
+      {Guard::TableLock, "1"},
+      {Guard::Transaction, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.guard));
+    t.Exec("delete from T");
+    TUniSQLDatabase db;
+    ConfigureTestServer(db, t.Name());
+    db.Connect();
+    RunStatements(*other, "lock tables T write");
+    std::thread holder;
+    ui.atWait = [&] {
+      EndSessions({&db});
+      holder = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        RunStatements(*other, "unlock tables");
+      });
+    };
+    try {
+      if (c.guard == Guard::LockedWork) {
+        TLockedWork locked(db, "T WRITE");
+        RunStatements(db, "insert into T values (1)");
+        locked.Commit();
+      } else if (c.guard == Guard::TableLock) {
+        TTableLock lock(db, "T WRITE");
+        RunStatements(db, "insert into T values (1)");
+      } else {
+        TTransaction transaction(db, "T");
+        RunStatements(db, "insert into T values (1)");
+        transaction.Commit();
+      }
+      EXPECT_TRUE(c.stored) << "the lost work went on";
+    } catch (const EConnectionLost& e) {
+      EXPECT_FALSE(c.stored) << e.what();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    ASSERT_TRUE(holder.joinable());
+    holder.join();
+    EXPECT_EQ(t.Value("select count(*) from T"), c.stored ? c.stored : "0");
+    EXPECT_EQ(ValueOn(db,
+                      "select concat(@@SESSION.lock_wait_timeout, ' ', @@autocommit + 0, ' ', "
+                      "@@in_transaction)"),
+              own + " 1 0");
+    EXPECT_FALSE(db.TablesLocked());
+  }
 }
