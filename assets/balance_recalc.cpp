@@ -238,7 +238,8 @@ bool SameKey(const CardRow& a, const CardRow& b) { return CompareKey(a, b) == 0;
 void RecalcAllBalances(TUniSQLDatabase& database, const RecalcProgress& progress) {
   // Both tables from the start: reading them first and writing them later would deadlock with
   // an item post whose table lock queued in between.
-  TTransaction transaction(database, QStringLiteral("KARTFEJ, KARTTET"));
+  TTransaction transaction(database, QStringLiteral("KARTFEJ, KARTTET"),
+                           QStringLiteral("Az egyenlegek nem lettek újraszámolva."));
   // The connection's scratch tables of new values.
   TTemporaryTables scratch(database, QStringLiteral("UJEGYENLEG, UJFEJDATUM"));
 

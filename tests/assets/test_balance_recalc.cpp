@@ -189,6 +189,27 @@ TEST_F(Balances, FailureLeavesEveryCardAsItWas) {
   EXPECT_EQ(Dates("00001"), "1900-01-01 2001-01-01 2001-01-01 2001-01-01");
 }
 
+// A recalculation that waits too long for another workstation's lock says that the balances
+// were not recalculated: it follows a run that is already stored, which must not read as undone.
+TEST_F(Balances, ALockWaitTooLongSaysTheBalancesWereNotRecalculated) {
+  Asset("00001");
+  Item("00001", "2004-01-10", "0", 100);
+  const auto other = db.Connect();
+  RunStatements(*other, QStringLiteral("LOCK TABLES KARTTET WRITE"));
+  TUniSQLDatabase::SetTimeouts(0, 7);  // a wait of at most two seconds
+  try {
+    RecalcAllBalances(db.Db());
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message().toStdString(),
+              (QStringLiteral("Az egyenlegek nem lettek újraszámolva. ") + kLockWaitTooLong)
+                  .toStdString());
+  }
+  TUniSQLDatabase::SetTimeouts(0, 0);
+  RunStatements(*other, QStringLiteral("UNLOCK TABLES"));
+  EXPECT_EQ(Card("00001"), "0/777/0/0/777/0/99");
+}
+
 // A register of every kind of card, the same for the same seed: all item types, several types
 // on one date, twin write-offs (alike to the last column, and differing), NULL amounts and
 // remarks as older tables hold them, items keyed with a trailing blank or a lower-case type,
