@@ -106,16 +106,18 @@ int RateRowWithoutYear(const QList<RateCells>& rows) {
   return -1;
 }
 
+std::optional<double> CellNumber(const QString& text) {
+  bool ok = false;
+  const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(',', '.'), &ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 QList<RateRow> RatesOf(const QList<RateCells>& rows) {
-  const auto number = [](const QString& text) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(',', '.'), &ok);
-    return ok ? v : 0;
-  };
   QList<RateRow> rates;
   for (const RateCells& row : rows) {
     const int year = row.year.trimmed().toInt();
-    if (year != 0) rates << RateRow{year, number(row.tax), number(row.acc)};
+    if (year != 0)
+      rates << RateRow{year, CellNumber(row.tax).value_or(0), CellNumber(row.acc).value_or(0)};
   }
   return rates;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The rules of the asset form and the card item form that need no database: rates from the
 // useful lives, the next inventory number, the checks of the rate table, the quantity step.
@@ -15,6 +16,10 @@ bool ParseLife(const QString& text, int* life);
 // The yearly rate of a life: -1 and -2 stand for themselves, 0 gives 0 (no rate), any other life
 // 100 / life rounded half to even, where a result above 13 and below 15 becomes 14.5.
 double LifeRate(int life);
+
+// A number as typed into a cell: blanks around it ignored, "," taken as the decimal point too;
+// none when the text is no number.
+std::optional<double> CellNumber(const QString& text);
 
 struct RateRow {
   int year = 0;

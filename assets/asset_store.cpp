@@ -113,9 +113,7 @@ QList<RateRow> LoadRates(TUniSQLDatabase& db, const QString& number) {
 namespace {
 
 QString SqlNumber(const QString& text) {
-  bool ok = false;
-  const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(',', '.'), &ok);
-  return QString::number(ok ? v : 0, 'g', QLocale::FloatingPointShortest);
+  return QString::number(CellNumber(text).value_or(0), 'g', QLocale::FloatingPointShortest);
 }
 
 }  // namespace
@@ -139,10 +137,9 @@ void SaveRates(TUniSQLDatabase& db, const QString& number, const QList<RateCells
 }
 
 bool ParseQuantity(const QString& text, double* quantity) {
-  bool ok = false;
-  const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(',', '.'), &ok);
-  if (ok) *quantity = v;
-  return ok;
+  const std::optional<double> v = CellNumber(text);
+  if (v) *quantity = *v;
+  return v.has_value();
 }
 
 namespace {

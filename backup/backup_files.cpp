@@ -14,7 +14,6 @@
 #include "app_globals.h"
 #include "dump_check.h"
 #include "exceptions.h"
-#include "file_lookup.h"
 #include "file_splitter.h"
 #include "floppy_drive.h"
 #include "memory_ini_file.h"
@@ -85,7 +84,8 @@ namespace {
 
 const QString kBackupsSection = QStringLiteral("MENTESEK");
 
-QString UserIni() { return ResolvePath(Globals().UserDir, QStringLiteral("ZARN.INI")); }
+// The settings class finds the file in any case.
+QString UserIni() { return Globals().UserDir + QStringLiteral("ZARN.INI"); }
 
 }  // namespace
 

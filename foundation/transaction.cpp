@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <optional>
 
 #include "exceptions.h"
 #include "ui_services.h"

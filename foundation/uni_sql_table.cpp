@@ -25,17 +25,6 @@ QString TimeToSQL(const QTime& value) {
          u'\'';
 }
 
-// A statement's rows, read through the dataset layer's conversions.
-class TRowReader : public Tunisqldataset {
- public:
-  TRowReader(TUniSQLDatabase* database, const QString& sql) {
-    SetDatabase(database);
-    SetStatementText(sql);
-    Open();
-  }
-  ~TRowReader() override { CloseOnDestroy(); }
-};
-
 }  // namespace
 
 TUniSQLTable::TUniSQLTable(QObject* owner) : Tunisqldataset(owner) {}
@@ -167,8 +156,11 @@ QStringList TUniSQLTable::Keys() {
     return names;
   }
   if (!m_primaryKey) {
-    TRowReader keys(Database(), QStringLiteral("SHOW KEYS FROM ") + m_tablename +
-                                    QStringLiteral(" WHERE Key_name = 'PRIMARY'"));
+    TUniSQLQuery keys;
+    keys.SetDatabase(Database());
+    keys.SetSQL(QStringLiteral("SHOW KEYS FROM ") + m_tablename +
+                QStringLiteral(" WHERE Key_name = 'PRIMARY'"));
+    keys.Open();
     QMap<qint64, QString> columns;
     for (keys.First(); !keys.Eof(); keys.Next())
       columns.insert(keys.FieldByName(QStringLiteral("Seq_in_index"))->AsInteger(),
@@ -194,7 +186,10 @@ std::optional<TRecord> TUniSQLTable::StoredRow(const TRecord& record) {
     if (RecordCount() != 1) return std::nullopt;
     if (m_filtered && !m_filter.isEmpty()) sql += QStringLiteral(" WHERE ") + m_filter;
   }
-  TRowReader rows(Database(), sql + QStringLiteral(" LIMIT 2"));
+  TUniSQLQuery rows;
+  rows.SetDatabase(Database());
+  rows.SetSQL(sql + QStringLiteral(" LIMIT 2"));
+  rows.Open();
   if (rows.RecordCount() != 1) return std::nullopt;
   TRecord stored(FieldCount());
   for (int i = 0; i < FieldCount(); ++i) {
